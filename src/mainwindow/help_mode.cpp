@@ -107,6 +107,16 @@ void install_help_mode(TFenster& window) {
             if (!panel->property("Tag").isValid()) panel->setProperty("Tag", row.help);
     for (QWidget* ruler : {window.linealobenpanel, window.lineallinkspanel})
         if (ruler) ruler->setProperty("Tag", 10);
+    // The controls of the first bar line that are no buttons, and the colour
+    // palette (its swatches, fields and buttons).
+    const struct {
+        const char* name;
+        int32_t topic;
+    } pages[] = {{"ComboBox5", 10301}, {"ComboBox8", 10401}, {"TrackBar2", 10201},
+                 {"Farbauswahlpanel", 4}, {"farbPanel", 4}};
+    for (const auto& page : pages)
+        if (QWidget* w = window.findChild<QWidget*>(QString::fromUtf8(page.name)))
+            if (!w->property("Tag").isValid()) w->setProperty("Tag", page.topic);
     // Like a menu command, these end help mode with their page.
     for (const ToolButtonRow& row : tool_button_rows())
         if (row.flags & tb_ends_help)

@@ -22,6 +22,8 @@ class QToolButton;
 
 namespace zk {
 
+class HelpModality;
+
 class THilfefenster : public QWidget {
 public:
     THilfefenster();
@@ -35,6 +37,8 @@ public:
     bool open_page(const QString& page, const QString& root, const QString& contents);
     // The link as the browser's click hands it over.
     void follow_link(const QUrl& link);
+
+    HelpModality* modality = nullptr;  // modal over a modal dialog, plain after it
 
 private:
     void loaded(const QUrl& source);

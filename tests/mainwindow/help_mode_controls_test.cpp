@@ -12,13 +12,17 @@
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScrollBar>
-#include <QTest>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QTimer>
 #include <QToolButton>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -30,6 +34,24 @@
 namespace zk::test {
 namespace {
 
+// Mouse and keys as the window system delivers them to a widget.
+inline void send_mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+inline void mouse_click(QWidget* w, QPoint at = QPoint(-1, -1), Qt::MouseButton button = Qt::LeftButton) {
+    if (at == QPoint(-1, -1)) at = w->rect().center();
+    send_mouse(w, QEvent::MouseButtonPress, at, button, button);
+    send_mouse(w, QEvent::MouseButtonRelease, at, button, Qt::NoButton);
+}
+inline void key_click(QWidget* w, int key) {
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &up);
+}
+
+
 // The page of a control that names none of its own: its bar's.
 const std::map<std::string, int32_t> bar_pages = {
     {"pfeilpanel", 1100},         {"Lupenpanel", 1150},       {"Nullpunktpanel", 1200},
@@ -37,6 +59,8 @@ const std::map<std::string, int32_t> bar_pages = {
     {"Konstruieren1panel", 1400}, {"werkzeug1panel", 1450},  {"Verlaufpanel", 1500},
     {"Bitmappanel", 1550},        {"Textpanel", 1600},       {"Messen1panel", 1650},
     {"Architekturpanel", 1700},   {"linealobenpanel", 10},   {"lineallinkspanel", 10},
+    {"ComboBox5", 10301},         {"ComboBox8", 10401},      {"TrackBar2", 10201},
+    {"Farbauswahlpanel", 4},      {"farbPanel", 4},
 };
 
 // Controls whose page ends help mode, like a menu command's.
@@ -86,7 +110,8 @@ protected:
                                   static_cast<QWidget*>(window->hscrollbar), static_cast<QWidget*>(window->vscrollbar),
                                   static_cast<QWidget*>(window->menuBar())})
                 if (w == area || area->isAncestorOf(w)) return true;
-            return w->objectName() == "qt_toolbar_ext_button";
+            // "dummy" only holds the keyboard for the surface, out of sight.
+            return w->objectName() == "qt_toolbar_ext_button" || w->objectName() == "dummy";
         };
         for (QWidget* w : window->findChildren<QWidget*>()) {
             if (!w->isVisible() || !is_control(w) || left_out(w)) continue;
@@ -99,6 +124,7 @@ protected:
 
     // The page the user should get: the control's Tag, else its bar's.
     static int32_t expected_page(QWidget* control) {
+        if (auto it = bar_pages.find(control->objectName().toStdString()); it != bar_pages.end()) return it->second;
         if (control->property("Tag").toInt() != 0) return control->property("Tag").toInt();
         for (QWidget* p = control->parentWidget(); p; p = p->parentWidget())
             if (auto it = bar_pages.find(p->objectName().toStdString()); it != bar_pages.end()) return it->second;
@@ -122,7 +148,7 @@ protected:
             at = part->mapFrom(control, at);
             target = part;
         }
-        QTest::mouseClick(target, button, {}, at);
+        mouse_click(target, at, button);
     }
 
     QTimer closer;
@@ -137,9 +163,38 @@ TEST_F(HelpModeControlsTest, EveryVisibleControlShowsItsPageAndChangesNothing) {
     std::vector<QToolButton*> group_buttons;
     for (QToolButton* b : groups->findChildren<QToolButton*>()) group_buttons.push_back(b);
     ASSERT_GE(group_buttons.size(), 13u);
-    for (QToolButton* group : group_buttons) {
-        SCOPED_TRACE("group " + group->objectName().toStdString());
-        QTest::mouseClick(group, Qt::LeftButton);
+    // Each group shown in turn, then a few settings that show more fields:
+    // HLS gradients, a border on areas, transparent areas.
+    std::vector<std::pair<std::string, std::function<void()>>> steps;
+    for (QToolButton* group : group_buttons)
+        steps.emplace_back("group " + group->objectName().toStdString(), [group] { mouse_click(group); });
+    const auto click_named = [this](const char* name) {
+        return [this, name] {
+            QWidget* w = window->findChild<QWidget*>(name);
+            ASSERT_NE(w, nullptr) << name;
+            mouse_click(w);
+        };
+    };
+    steps.emplace_back("HLS gradients", [this, click_named] {
+        click_named("Toolbutton164")();
+        click_named("vHLS")();
+    });
+    steps.emplace_back("areas with a border", [this, click_named] {
+        click_named("Toolbutton163")();
+        click_named("Randcheckbox")();
+    });
+    steps.emplace_back("transparent areas", [this] {
+        auto* mode = window->findChild<QComboBox*>("ComboBox1");
+        mode->setCurrentIndex(3);
+        emit mode->activated(3);
+    });
+    for (const auto& [step_name, step] : steps) {
+        SCOPED_TRACE(step_name);
+        step();
+        // The command-state pass follows the new tool (its timer ticks every 100 ms).
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 150) QApplication::processEvents();
         settle();
         ASSERT_FALSE(is_help_mode());
         for (QWidget* control : visible_controls()) {
@@ -152,15 +207,15 @@ TEST_F(HelpModeControlsTest, EveryVisibleControlShowsItsPageAndChangesNothing) {
                 continue;
             }
             const std::string before = window_fingerprint(*window);
-            QTest::mouseClick(window->ToolButton50, Qt::LeftButton);
+            mouse_click(window->ToolButton50);
             ASSERT_TRUE(is_help_mode());
             click_middle(control);
             settle();
             EXPECT_EQ(take_shown_help_pages(), std::vector<std::string>{help_topic_page(page)});
             EXPECT_EQ(is_help_mode(), ending_help.count(name) == 0);
-            if (is_help_mode()) QTest::mouseClick(window->ToolButton50, Qt::LeftButton);
+            if (is_help_mode()) mouse_click(window->ToolButton50);
             EXPECT_FALSE(is_help_mode());
-            EXPECT_EQ(window_fingerprint(*window), before);
+            EXPECT_EQ(changed_lines(before, window_fingerprint(*window)), "");
             EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
             EXPECT_TRUE(take_file_dialog_requests().empty());
             EXPECT_TRUE(take_colour_requests().empty());
@@ -176,7 +231,7 @@ TEST_F(HelpModeControlsTest, EveryVisibleControlShowsItsPageAndChangesNothing) {
     for (const char* name : {"Randcheckbox", "RadioButton1", "RadioButton2", "Hilfsliniencheckbox", "CheckBox10", "vHLS",
                              "CheckBox9", "FettCL", "KursivCL", "underlineCL", "zentriertcl", "rechtsbuendigcl",
                              "RadioButton5", "RadioButton6", "CheckBox11", "hlfarbenpanel", "SpeedButton39",
-                             "SpeedButton1", "SpeedButton2", "SpeedButton3"}) {
+                             "SpeedButton1", "SpeedButton2", "SpeedButton3", "TrackBar1", "ComboBox3"}) {
         auto* w = window->findChild<QWidget*>(name);
         EXPECT_TRUE(w && asked.count(w)) << name << " was not asked";
     }
@@ -185,14 +240,14 @@ TEST_F(HelpModeControlsTest, EveryVisibleControlShowsItsPageAndChangesNothing) {
 // The other ways to work a control: right click (a button's settings
 // dialog), a key on the focused control, the wheel over a box.
 TEST_F(HelpModeControlsTest, RightClickKeysAndWheelOnAControlChangeNothing) {
-    QTest::mouseClick(window->findChild<QToolButton*>("Toolbutton163"), Qt::LeftButton);  // the area bar
+    mouse_click(window->findChild<QToolButton*>("Toolbutton163"));  // the area bar
     settle();
     auto* mode = window->findChild<QComboBox*>("ComboBox1");
     auto* select = window->findChild<QToolButton*>("Toolbutton9");
     ASSERT_TRUE(mode && select);
     ASSERT_TRUE(mode->isVisible());
     const std::string before = window_fingerprint(*window);
-    QTest::mouseClick(window->ToolButton50, Qt::LeftButton);
+    mouse_click(window->ToolButton50);
 
     click_middle(select, Qt::RightButton);
     settle();
@@ -200,24 +255,24 @@ TEST_F(HelpModeControlsTest, RightClickKeysAndWheelOnAControlChangeNothing) {
 
     mode->setFocus();
     for (int key : {Qt::Key_Space, Qt::Key_Return}) {
-        QTest::keyClick(mode, Qt::Key(key));
+        key_click(mode, key);
         EXPECT_EQ(take_shown_help_pages(), std::vector<std::string>{help_topic_page(1350)}) << key;
     }
-    QTest::keyClick(mode, Qt::Key_Down);
-    QTest::keyClick(mode, Qt::Key_F4);
+    key_click(mode, Qt::Key_Down);
+    key_click(mode, Qt::Key_F4);
     EXPECT_TRUE(take_shown_help_pages().empty());
     QWheelEvent wheel(QPointF(5, 5), mode->mapToGlobal(QPointF(5, 5)), {}, QPoint(0, -120), Qt::NoButton, {},
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(mode, &wheel);
     settle();
     EXPECT_TRUE(is_help_mode());
-    QTest::mouseClick(window->ToolButton50, Qt::LeftButton);
-    EXPECT_EQ(window_fingerprint(*window), before);
+    mouse_click(window->ToolButton50);
+    EXPECT_EQ(changed_lines(before, window_fingerprint(*window)), "");
     EXPECT_EQ(opened_windows, std::vector<std::string>{});
     EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
 
     // Out of help mode the same box works again.
-    QTest::keyClick(mode, Qt::Key_Down);
+    key_click(mode, Qt::Key_Down);
     settle();
     EXPECT_NE(window_fingerprint(*window), before);
 }

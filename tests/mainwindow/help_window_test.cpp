@@ -9,7 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QShortcutEvent>
+#include <QWheelEvent>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QToolButton>
@@ -19,6 +23,24 @@
 
 namespace zk::test {
 namespace {
+
+// Mouse and keys as the window system delivers them to a widget.
+inline void send_mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+inline void mouse_click(QWidget* w, QPoint at = QPoint(-1, -1), Qt::MouseButton button = Qt::LeftButton) {
+    if (at == QPoint(-1, -1)) at = w->rect().center();
+    send_mouse(w, QEvent::MouseButtonPress, at, button, button);
+    send_mouse(w, QEvent::MouseButtonRelease, at, button, Qt::NoButton);
+}
+inline void key_click(QWidget* w, int key) {
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &up);
+}
+
 
 class HelpWindowTest : public SurfaceInputTest {
 protected:
@@ -58,7 +80,7 @@ protected:
         b->setTextCursor(at);
         b->ensureCursorVisible();
         const QPoint on = b->cursorRect(at).center() + QPoint(2, 0);
-        QTest::mouseClick(b->viewport(), Qt::LeftButton, {}, on);
+        mouse_click(b->viewport(), on);
         QApplication::processEvents();
     }
 
@@ -81,11 +103,11 @@ TEST_F(HelpWindowTest, MenuF1AndHelpModeShowThePageAndItsLinksLeadOn) {
     EXPECT_EQ(shown_page(), page("10303.html"));
     EXPECT_EQ(help_window()->windowTitle().toStdString(), "Aktuelle Ebene verschieben – Zelkora-Hilfe");
     ASSERT_TRUE(help_window()->Zurueck->isEnabled());
-    QTest::mouseClick(help_window()->Zurueck, Qt::LeftButton);
+    mouse_click(help_window()->Zurueck);
     EXPECT_EQ(shown_page(), page("index.html"));
-    QTest::mouseClick(help_window()->Vorwaerts, Qt::LeftButton);
+    mouse_click(help_window()->Vorwaerts);
     EXPECT_EQ(shown_page(), page("10303.html"));
-    QTest::mouseClick(help_window()->Inhalt, Qt::LeftButton);
+    mouse_click(help_window()->Inhalt);
     EXPECT_EQ(shown_page(), page("index.html"));
     take_shown_help_pages();
 
@@ -94,8 +116,12 @@ TEST_F(HelpWindowTest, MenuF1AndHelpModeShowThePageAndItsLinksLeadOn) {
     EXPECT_EQ(shown_page(), page("2.html"));
     auto* line_button = window->findChild<QToolButton*>("ToolButton119");
     ASSERT_NE(line_button, nullptr);
-    QTest::mouseClick(line_button, Qt::LeftButton);
-    QTest::keyClick(window.get(), Qt::Key_F1);
+    mouse_click(line_button);
+    // F1 as the window's shortcut map hands it to its command.
+    QAction* context_help = window->action("Kontexthilfe1");
+    ASSERT_EQ(context_help->shortcut(), QKeySequence(Qt::Key_F1));
+    QShortcutEvent f1(context_help->shortcut(), 0);
+    QCoreApplication::sendEvent(context_help, &f1);
     EXPECT_EQ(shown_page(), page("1301.html"));
     EXPECT_EQ(take_shown_help_pages(), (std::vector<std::string>{page("2.html"), page("1301.html")}));
     // The same help window all along.
@@ -103,9 +129,9 @@ TEST_F(HelpWindowTest, MenuF1AndHelpModeShowThePageAndItsLinksLeadOn) {
 
     // Help mode: "Rechteck" shows its page, help mode stays on; a menu
     // command shows its own and ends it.
-    QTest::mouseClick(window->ToolButton50, Qt::LeftButton);
+    mouse_click(window->ToolButton50);
     ASSERT_TRUE(is_help_mode());
-    QTest::mouseClick(window->findChild<QToolButton*>("ToolButton125"), Qt::LeftButton);
+    mouse_click(window->findChild<QToolButton*>("ToolButton125"));
     EXPECT_EQ(shown_page(), page("1303.html"));
     EXPECT_TRUE(is_help_mode());
     window->action("Beenden1")->trigger();
@@ -139,7 +165,7 @@ TEST_F(HelpWindowTest, LinksOutOfTheHelpAndMissingPagesAreSaidInGerman) {
     EXPECT_EQ(shown_page(), page("index.html"));
     click_link("Sieben");
     EXPECT_EQ(shown_page(), page("7.html"));
-    QTest::mouseClick(help_window()->Zurueck, Qt::LeftButton);
+    mouse_click(help_window()->Zurueck);
     take_shown_help_pages();
 
     // A missing page of the folder: said, the page stays.

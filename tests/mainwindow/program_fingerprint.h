@@ -89,4 +89,18 @@ inline std::string window_fingerprint(TFenster& w) {
     return s.str();
 }
 
+// The lines of `after` that differ from those of `before`: what changed.
+inline std::string changed_lines(const std::string& before, const std::string& after) {
+    std::istringstream a(before), b(after);
+    std::string x, y, out;
+    while (true) {
+        const bool more_a = bool(std::getline(a, x)), more_b = bool(std::getline(b, y));
+        if (!more_a && !more_b) break;
+        if (x != y) out += "\n  was: " + (more_a ? x : "") + "\n  now: " + (more_b ? y : "");
+        x.clear();
+        y.clear();
+    }
+    return out;
+}
+
 }  // namespace zk::test
