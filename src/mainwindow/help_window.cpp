@@ -3,6 +3,7 @@
 #include "mainwindow/help.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -188,6 +189,20 @@ void THilfefenster::follow_link(const QUrl& link) {
                      MessageKind::Error);
 }
 
+void THilfefenster::keep_keyboard_with(QWidget* active) {
+    give_back_ = active;
+    give_back_until_ = QDateTime::currentMSecsSinceEpoch() + 500;
+}
+
+bool THilfefenster::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate && give_back_) {
+        QPointer<QWidget> back = give_back_;
+        give_back_ = nullptr;
+        if (QDateTime::currentMSecsSinceEpoch() <= give_back_until_ && back->isVisible()) back->activateWindow();
+    }
+    return QWidget::event(e);
+}
+
 bool show_help_page(const std::string& page, const std::string& root, const std::string& contents) {
     if (!the_window) {
         the_window = new THilfefenster;
@@ -212,7 +227,7 @@ bool show_help_page(const std::string& page, const std::string& root, const std:
     if (w->windowModality() != Qt::NonModal)
         w->activateWindow();
     else if (active && active != w)
-        QApplication::setActiveWindow(active);
+        w->keep_keyboard_with(active);
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 
@@ -39,12 +40,20 @@ public:
     void follow_link(const QUrl& link);
 
     HelpModality* modality = nullptr;  // modal over a modal dialog, plain after it
+    // The window that keeps the keyboard when a page is shown: a window
+    // system that activates the help window anyway gives it back.
+    void keep_keyboard_with(QWidget* active);
+
+protected:
+    bool event(QEvent* e) override;
 
 private:
     void loaded(const QUrl& source);
 
     QString root_;      // canonical folder whose pages are followed
     QString contents_;  // the page "Inhalt" shows
+    QPointer<QWidget> give_back_;
+    qint64 give_back_until_ = 0;  // ms since the epoch
 };
 
 // Shows `page` in the help window, shown and raised: `root` is the folder

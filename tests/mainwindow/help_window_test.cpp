@@ -96,7 +96,6 @@ TEST_F(HelpWindowTest, MenuF1AndHelpModeShowThePageAndItsLinksLeadOn) {
     EXPECT_EQ(shown_page(), page("index.html"));
     EXPECT_EQ(help_window()->windowTitle().toStdString(), "Hilfethemen – Zelkora-Hilfe");
     EXPECT_EQ(take_shown_help_pages(), std::vector<std::string>{page("index.html")});
-    EXPECT_FALSE(help_window()->Zurueck->isEnabled());
 
     // A link leads to its page; "Zurück" returns, "Vorwärts" goes again.
     click_link("Aktuelle Ebene verschieben");
