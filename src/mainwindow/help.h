@@ -10,11 +10,9 @@
 //   help_topic_page           the page of a topic
 //   is_help_mode, end_help_mode
 //   show_help_topic
-//   take_shown_help_pages     what the help window loaded
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace zk {
 
@@ -35,8 +33,5 @@ std::string help_topic_page(int32_t topic);
 // window, or "Hilfe-Datei nicht gefunden" with the contents page's path
 // when the help is missing.
 void show_help_topic(int32_t topic);
-// The local files the help window loaded since the last call: pages shown
-// and links followed, in order.
-std::vector<std::string> take_shown_help_pages();
 
 }  // namespace zk

@@ -1,7 +1,5 @@
 #include "mainwindow/help_window.h"
 
-#include "mainwindow/help.h"
-
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>

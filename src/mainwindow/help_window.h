@@ -9,7 +9,7 @@
 //   THilfefenster                     the window
 //   show_help_page                    a page (HTML, text or picture) in it
 //   help_window                       the window, once a page was shown
-//   (take_shown_help_pages of help.h: the pages it loaded)
+//   take_shown_help_pages             the pages it loaded since the last call
 
 #include <string>
 #include <vector>
@@ -62,5 +62,8 @@ private:
 // closed. A page that cannot be read is said in a German message: false.
 bool show_help_page(const std::string& page, const std::string& root, const std::string& contents);
 THilfefenster* help_window();
+// The local files the help window loaded since the last call: pages shown
+// and links followed, in order.
+std::vector<std::string> take_shown_help_pages();
 
 }  // namespace zk

@@ -23,6 +23,7 @@
 #include "mainwindow/document_commands.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/help.h"
+#include "mainwindow/help_window.h"
 #include "mainwindow/startup.h"
 #include "mainwindow/tool_dispatch.h"
 #include "model/settings/settings.h"
