@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "mainwindow/form_factory.h"
+#include "mainwindow/help_window.h"
 #include "mainwindow/spin_edit.h"
 #include "model/settings/settings.h"
 #include "platform/codepage.h"
@@ -277,6 +278,8 @@ bool is_document(const QFileInfo& f) {
     return types.contains(f.suffix().toLower());
 }
 
+bool shows_in_help_window(const QFileInfo& f) { return f.suffix().toLower() != "pdf" && f.suffix().toLower() != "rtf"; }
+
 }  // namespace
 
 void open_macro_help_file(const std::string& name) {
@@ -294,7 +297,17 @@ void open_macro_help_file(const std::string& name) {
     if (show_message("Soll die Hilfedatei \"" + from_qstring(path) + "\" des Makros geöffnet werden?",
                      MessageKind::Confirmation, MessageButtons::YesNo) != MessageResult::Yes)
         return;
-    open_with_desktop(from_qstring(path));
+    // Pages, texts and pictures show in the program's help window; links in
+    // them are followed inside the macro folder. PDF and RTF need a desktop
+    // program.
+    if (shows_in_help_window(file)) {
+        show_help_page(from_qstring(path), from_qstring(folder), from_qstring(path));
+        return;
+    }
+    if (!open_with_desktop(from_qstring(path)))
+        show_message("Die Hilfedatei \"" + from_qstring(path) +
+                         "\" kann nicht geöffnet werden: kein Programm zum Öffnen gefunden.",
+                     MessageKind::Error);
 }
 
 }  // namespace zk

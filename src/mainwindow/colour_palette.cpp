@@ -149,7 +149,6 @@ void preview_after_colour_change() {
 bool help_step() {
     if (!is_help_mode()) return false;
     show_help_topic(help_topic_colours);
-    end_help_mode();
     return true;
 }
 

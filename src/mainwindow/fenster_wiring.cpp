@@ -38,6 +38,7 @@
 #include "mainwindow/fenster.h"
 #include "mainwindow/form_factory.h"
 #include "mainwindow/help.h"
+#include "mainwindow/help_mode.h"
 #include "mainwindow/input_dispatch.h"
 #include "mainwindow/layer_commands.h"
 #include "mainwindow/layer_dialogs.h"
@@ -322,6 +323,7 @@ void TFenster::FormCreate() {
     install_macros(*this);
     install_named_views(*this);
     install_colour_palette(*this);
+    install_help_mode(*this);
 
     state.settings.scanner_source = -1;
     state.settings.running_on_nt = 1;  // the renderer turns pictures only on this platform family

@@ -7,9 +7,9 @@
 
 #include "mainwindow/fenster.h"
 #include "mainwindow/form_factory.h"
+#include "mainwindow/help_window.h"
 #include "model/state/state.h"
 #include "platform/codepage.h"
-#include "platform/desktop.h"
 #include "platform/message.h"
 
 namespace zk {
@@ -37,7 +37,7 @@ void show_help_topic(int32_t topic) {
     }
     std::string page = help_topic_page(topic);
     if (!QFileInfo::exists(to_qstring(page))) page = file;
-    open_with_desktop(page);
+    show_help_page(page, help_state.help_folder, file);
 }
 
 // ---- the main window's help and test commands

@@ -3,7 +3,8 @@
 // down, commands show their help topic instead of running. The help is a
 // folder of HTML pages shipped with the program ("help" in the program
 // folder): "index.html", the contents, and one page "<topic>.html" per help
-// topic; a topic opens its page in the desktop's browser.
+// topic; a topic opens its page in the program's own help window
+// (help_window.h), which needs no desktop program.
 //
 //   HelpState, help_state     where the pages lie
 //   help_topic_page           the page of a topic
@@ -28,9 +29,9 @@ bool is_help_mode();
 void end_help_mode();
 // "<topic>.html" in the help folder; topic 1, the contents, is "index.html".
 std::string help_topic_page(int32_t topic);
-// Opens the topic's page (the contents when the topic has none), or shows
-// "Hilfe-Datei nicht gefunden" with the contents page's path when the help
-// is missing.
+// Shows the topic's page (the contents when the topic has none) in the help
+// window, or "Hilfe-Datei nicht gefunden" with the contents page's path
+// when the help is missing.
 void show_help_topic(int32_t topic);
 
 }  // namespace zk

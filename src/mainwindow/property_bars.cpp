@@ -23,6 +23,7 @@
 #include "mainwindow/command_guard.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/help.h"
+#include "mainwindow/help_mode.h"
 #include "mainwindow/spin_edit.h"
 #include "mainwindow/tool_dispatch.h"
 #include "mainwindow/tool_palettes.h"
@@ -330,7 +331,7 @@ void install_property_bars(TFenster& window) {
                 if (syncing) return;
                 run_guarded("Aktueller Zeichenstift", [pen, i] {
                     if (pen->objectName() == QLatin1String("ComboBox4") && is_help_mode()) {
-                        show_help_topic(pen->property("Tag").toInt());
+                        show_help_topic(control_help_topic(pen));
                         end_help_mode();
                         return;
                     }

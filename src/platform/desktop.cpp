@@ -25,6 +25,7 @@ struct DesktopScript {
     std::deque<FileDialogChoice> answers;
     std::vector<FileDialogRequest> requests;
     std::vector<std::string> opened;
+    bool refuse_opening = false;
     std::deque<std::optional<uint32_t>> colours;
     std::vector<uint32_t> colour_requests;
     std::deque<PrintAnswer> prints;
@@ -301,10 +302,20 @@ void ask_page_setup(QPrinter& printer) {
 bool open_with_desktop(const std::string& path) {
     if (message_headless()) {
         script.opened.push_back(path);
-        return true;
+        return !script.refuse_opening;
     }
     return QDesktopServices::openUrl(QUrl::fromLocalFile(to_qstring(path)));
 }
+
+bool open_url_with_desktop(const std::string& url) {
+    if (message_headless()) {
+        script.opened.push_back(url);
+        return !script.refuse_opening;
+    }
+    return QDesktopServices::openUrl(QUrl(to_qstring(url)));
+}
+
+void refuse_desktop_opening(bool refuse) { script.refuse_opening = refuse; }
 
 std::vector<std::string> take_opened_files() {
     std::vector<std::string> out;

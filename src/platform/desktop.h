@@ -14,7 +14,7 @@
 //   script_file_dialog_answers, script_file_dialog_choices, take_file_dialog_requests
 //   ask_colour, script_colour_answers, take_colour_requests
 //   ask_print, ask_page_setup, script_print_answers, take_print_requests
-//   open_with_desktop, take_opened_files
+//   open_with_desktop, open_url_with_desktop, take_opened_files
 
 #include <cstdint>
 #include <functional>
@@ -128,5 +128,10 @@ void ask_page_setup(QPrinter& printer);
 bool open_with_desktop(const std::string& path);
 // The paths opened headless since the last call.
 std::vector<std::string> take_opened_files();
+// Opens an address (a web page, a file URL) with the desktop's handler;
+// false when none took it. Headless: records the address and reports
+// success, or failure after refuse_desktop_opening(true).
+bool open_url_with_desktop(const std::string& url);
+void refuse_desktop_opening(bool refuse);
 
 }  // namespace zk

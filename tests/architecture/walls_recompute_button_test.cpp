@@ -75,12 +75,12 @@ TEST_F(WallsRecomputeButton, TheArchitectureBarMergesWallsThatWereNeverMerged) {
     EXPECT_EQ(outline_count(), 8u);
     // In help mode the button shows the command's topic, as the bar's other
     // buttons do, and merges nothing.
-    take_opened_files();
+    take_shown_help_pages();
     window->ToolButton50->click();
     ASSERT_TRUE(is_help_mode());
     button->click();
     settle();
-    EXPECT_EQ(take_opened_files(), std::vector<std::string>{help_topic_page(1708)});
+    EXPECT_EQ(take_shown_help_pages(), std::vector<std::string>{help_topic_page(1708)});
     EXPECT_EQ(outline_count(), 8u);
     end_help_mode();
     // The hidden row stays, in the test menu, without a shortcut.

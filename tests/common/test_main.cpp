@@ -33,6 +33,7 @@
 #include "mainwindow/fenster.h"
 #include "mainwindow/command_guard.h"
 #include "mainwindow/help.h"
+#include "mainwindow/help_window.h"
 #include "mainwindow/load_abort_dialog.h"
 #include "mainwindow/tool_dispatch.h"
 #include "mainwindow/widget_fills.h"
@@ -332,6 +333,10 @@ void begin_test() {
     script_file_dialog_choices({});
     take_file_dialog_requests();
     take_opened_files();
+    refuse_desktop_opening(false);
+    take_shown_help_pages();
+    // The help window a test opened stays with that test.
+    if (THilfefenster* help = help_window()) help->hide();
     script_colour_answers({});
     take_colour_requests();
     script_print_answers({});

@@ -29,7 +29,7 @@ protected:
         ASSERT_NE(Makroeditor, nullptr);
         window->action("Editor1")->trigger();
         ASSERT_TRUE(Makroeditor->isVisible());
-        take_opened_files();
+        take_shown_help_pages();
     }
     void TearDown() override {
         macro_runner().end_now();
@@ -43,10 +43,10 @@ TEST_F(EditorKeywordHelpTest, TheChosenKeywordsPageOpensAndWithoutOneTheEditorsP
     // Nothing chosen yet: the editor's page; a current row that is not chosen
     // (as the list sets when it takes the focus) chooses nothing either.
     Makroeditor->HilfeButton->click();
-    EXPECT_EQ(take_opened_files(), std::vector<std::string>{help_topic_page(19999)});
+    EXPECT_EQ(take_shown_help_pages(), std::vector<std::string>{help_topic_page(19999)});
     list->setCurrentRow(5, QItemSelectionModel::NoUpdate);
     Makroeditor->HilfeButton->click();
-    EXPECT_EQ(take_opened_files(), std::vector<std::string>{help_topic_page(19999)});
+    EXPECT_EQ(take_shown_help_pages(), std::vector<std::string>{help_topic_page(19999)});
     // The first keyword, one from the middle and the last; each page is shipped.
     for (const char* keyword : {"!", "BOX", "MOVETO", "XOR"}) {
         SCOPED_TRACE(keyword);
@@ -56,7 +56,7 @@ TEST_F(EditorKeywordHelpTest, TheChosenKeywordsPageOpensAndWithoutOneTheEditorsP
         Makroeditor->HilfeButton->click();
         const std::string page = help_topic_page(20000 + row);
         EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(page)));
-        EXPECT_EQ(take_opened_files(), std::vector<std::string>{page});
+        EXPECT_EQ(take_shown_help_pages(), std::vector<std::string>{page});
     }
 }
 

@@ -42,18 +42,18 @@ TEST_F(MacroMenuFileHelp, InHelpModeTheyShowTheMenusPageAndDoNothing) {
     window->ToolButton50->click();
     ASSERT_TRUE(is_help_mode());
     window->action("Menspeichern1")->trigger();
-    EXPECT_EQ(take_opened_files(), std::vector<std::string>{help_topic_page(19998)});
+    EXPECT_EQ(take_shown_help_pages(), std::vector<std::string>{help_topic_page(19998)});
     EXPECT_FALSE(is_help_mode());
     EXPECT_FALSE(QFile::exists(to_qstring(file))) << "saved in help mode";
     window->ToolButton50->click();
     window->action("Menstrukturladen1")->trigger();
-    EXPECT_EQ(take_opened_files(), std::vector<std::string>{help_topic_page(19998)});
+    EXPECT_EQ(take_shown_help_pages(), std::vector<std::string>{help_topic_page(19998)});
     EXPECT_FALSE(is_help_mode());
     EXPECT_TRUE(take_shown_messages().empty());
     // Out of help mode the save writes the file.
     window->action("Menspeichern1")->trigger();
     EXPECT_TRUE(QFile::exists(to_qstring(file)));
-    EXPECT_TRUE(take_opened_files().empty());
+    EXPECT_TRUE(take_shown_help_pages().empty());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -379,27 +380,49 @@ TEST_F(MacroWindowTest, TheDialogHelpButtonOpensOnlyDocumentsInTheMacroFolderAft
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("#!/bin/sh\n");
     }
+    {
+        QFile f(to_qstring(program_home() + "/hilfe.pdf"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%PDF-1.4\n");
+    }
+    const std::string page = QFileInfo(to_qstring(program_home() + "/hilfe.html")).canonicalFilePath().toStdString();
+    const std::string pdf = QFileInfo(to_qstring(program_home() + "/hilfe.pdf")).canonicalFilePath().toStdString();
+    // A page shows in the program's help window; a PDF goes to the desktop,
+    // and a desktop without a program for it is said.
     struct Case {
         const char* name;
         MessageResult answer;
-        bool opened;
+        bool refused_by_desktop;
+        std::vector<std::string> shown;
+        std::vector<std::string> on_desktop;
+        size_t messages;  // the question or the refusal, and the desktop's failure
     };
     const Case cases[] = {
-        {"hilfe.html", MessageResult::Yes, true},
-        {"hilfe.html", MessageResult::No, false},
-        {"tool.sh", MessageResult::Yes, false},
-        {"../hilfe.html", MessageResult::Yes, false},
-        {"/etc/hostname", MessageResult::Yes, false},
+        {"hilfe.html", MessageResult::Yes, true, {page}, {}, 1},
+        {"hilfe.html", MessageResult::No, false, {}, {}, 1},
+        {"hilfe.pdf", MessageResult::Yes, false, {}, {pdf}, 1},
+        {"hilfe.pdf", MessageResult::Yes, true, {}, {pdf}, 2},
+        {"tool.sh", MessageResult::Yes, false, {}, {}, 1},
+        {"../hilfe.html", MessageResult::Yes, false, {}, {}, 1},
+        {"/etc/hostname", MessageResult::Yes, false, {}, {}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         script_message_answers({c.answer});
+        refuse_desktop_opening(c.refused_by_desktop);
         take_opened_files();
+        take_shown_help_pages();
         open_macro_help_file(c.name);
-        EXPECT_EQ(take_opened_files().size(), c.opened ? 1u : 0u);
-        EXPECT_EQ(take_shown_messages().size(), 1u);  // the question or the refusal
+        EXPECT_EQ(take_shown_help_pages(), c.shown);
+        EXPECT_EQ(take_opened_files(), c.on_desktop);
+        const std::vector<std::string> messages = take_shown_messages();
+        EXPECT_EQ(messages.size(), c.messages);
+        if (c.messages == 2)
+            EXPECT_EQ(messages.back(), "Die Hilfedatei \"" + pdf +
+                                           "\" kann nicht geöffnet werden: kein Programm zum Öffnen gefunden.");
         script_message_answers({});
     }
+    refuse_desktop_opening(false);
 }
 
 TEST_F(MacroWindowTest, TheSourcePopupIsMadeOfMenuTableRows) {

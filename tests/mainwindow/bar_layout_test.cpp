@@ -238,7 +238,7 @@ TEST_F(BarLayoutTest, TheNumericInputSwitchShowsWhetherItsPanelIsOpen) {
     b->click();
     EXPECT_FALSE(panel->isVisible());
     EXPECT_FALSE(b->isChecked());
-    take_opened_files();
+    take_shown_help_pages();
     end_help_mode();
 }
 

@@ -129,7 +129,7 @@ TEST_F(HelpTest, EveryMenuCommandShowsItsTopicAndEndsHelpMode) {
         // Switches, shortcut-only commands and the pictures menu's colour
         // and resolution items as well: the page, and nothing run.
         EXPECT_FALSE(is_help_mode());
-        EXPECT_EQ(take_opened_files(), std::vector<std::string>{help_topic_page(command.help_topic)});
+        EXPECT_EQ(take_shown_help_pages(), std::vector<std::string>{help_topic_page(command.help_topic)});
         // The command itself did not run.
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(state.view.draw_to_back_buffer, back_buffer);
@@ -147,11 +147,11 @@ TEST_F(HelpTest, WithoutTheHelpPagesATopicTellsWhereTheyShouldBe) {
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(take_shown_messages(),
               std::vector<std::string>{"Hilfe-Datei nicht gefunden\r" + program_folder() + "/help/index.html"});
-    EXPECT_TRUE(take_opened_files().empty());
+    EXPECT_TRUE(take_shown_help_pages().empty());
     // A topic without a page of its own opens the contents.
     ASSERT_TRUE(install_shipped_data(ZK_DATA_DIR));
     show_help_topic(987654);
-    EXPECT_EQ(take_opened_files(), std::vector<std::string>{program_folder() + "/help/index.html"});
+    EXPECT_EQ(take_shown_help_pages(), std::vector<std::string>{program_folder() + "/help/index.html"});
     EXPECT_TRUE(take_shown_messages().empty());
 }
 
@@ -164,11 +164,11 @@ TEST_F(HelpTest, ToolButtonsShowTheirTopicAndKeepHelpMode) {
     EXPECT_EQ(grid->isChecked(), grid_on);  // the button did not toggle
     EXPECT_EQ(state.snap.snap_to_grid, grid_on ? 1 : 0);
     EXPECT_TRUE(is_help_mode());
-    EXPECT_EQ(take_opened_files(), (std::vector<std::string>{help_topic_page(527), help_topic_page(507)}));
+    EXPECT_EQ(take_shown_help_pages(), (std::vector<std::string>{help_topic_page(527), help_topic_page(507)}));
     EXPECT_EQ(state.tool.help_context_id, 507);
     window->ToolButton50->click();  // out of help mode: F1 shows the last tool's topic
     window->action("Kontexthilfe1")->trigger();
-    EXPECT_EQ(take_opened_files(), std::vector<std::string>{help_topic_page(507)});
+    EXPECT_EQ(take_shown_help_pages(), std::vector<std::string>{help_topic_page(507)});
     // A click on the drawing surface ends help mode.
     window->ToolButton50->click();
     emit window->Zeichenflaeche->clicked();

@@ -90,7 +90,7 @@ TEST_F(FurtherCommandsTest, TheFurtherCloseCommandsAskAsBeendenDoesAndCloseTheWi
 TEST_F(FurtherCommandsTest, InHelpModeTheseCommandsShowTheirOwnTopicAndDoNothing) {
     start_with_plain_surface();
     ASSERT_FALSE(HasFatalFailure());
-    take_opened_files();
+    take_shown_help_pages();
     const uint8_t reference_point = state.display.show_reference_point;
     for (auto [name, topic] :
          {std::pair{"Schlieen1", 10114}, {"Beenden2", 10114}, {"Bildspeichern1", 502}, {"Referenzpunkt1", 10713}}) {
@@ -100,7 +100,7 @@ TEST_F(FurtherCommandsTest, InHelpModeTheseCommandsShowTheirOwnTopicAndDoNothing
         trigger(name);
         EXPECT_FALSE(is_help_mode());
         const std::string page = help_topic_page(topic);
-        EXPECT_EQ(take_opened_files(), std::vector<std::string>{page});
+        EXPECT_EQ(take_shown_help_pages(), std::vector<std::string>{page});
         EXPECT_TRUE(QFileInfo::exists(to_qstring(page))) << page;
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

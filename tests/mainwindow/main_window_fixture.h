@@ -23,6 +23,7 @@
 #include "mainwindow/document_commands.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/help.h"
+#include "mainwindow/help_window.h"
 #include "mainwindow/startup.h"
 #include "mainwindow/tool_dispatch.h"
 #include "model/settings/settings.h"
@@ -155,6 +156,7 @@ protected:
         script_file_dialog_answers({});
         take_file_dialog_requests();
         take_opened_files();
+        take_shown_help_pages();
     }
     void TearDown() override {
         drop_dialog_actions();

@@ -151,7 +151,7 @@ TEST_F(PaletteTest, AGroupBringsBackItsLastToolAndShowsOnlyItsBar) {
 TEST_F(PaletteTest, HelpModeShowsTheTopicAndChangesNothing) {
     click("Toolbutton161");
     click("ToolButton119");
-    take_opened_files();
+    take_shown_help_pages();
     window->ToolButton50->click();
     ASSERT_TRUE(is_help_mode());
     const auto before = state.tool.last_tool_per_group;
@@ -170,7 +170,7 @@ TEST_F(PaletteTest, HelpModeShowsTheTopicAndChangesNothing) {
     EXPECT_FALSE(is_help_mode());
     EXPECT_EQ(state.tool.tool_state, 1);
     EXPECT_EQ(state.tool.last_tool_per_group, before);
-    const auto opened = take_opened_files();
+    const auto opened = take_shown_help_pages();
     ASSERT_EQ(opened.size(), 3u);
     EXPECT_TRUE(QString::fromStdString(opened[0]).endsWith("1317.html"));
     EXPECT_TRUE(QString::fromStdString(opened[1]).endsWith("1650.html"));

@@ -367,7 +367,7 @@ TEST_F(WindowAuditTest, SubLayerCommandsShowOnlyWithASecondSubLayer) {
 }
 
 TEST_F(WindowAuditTest, SwitchesAndShortcutOnlyTogglesShowTheirHelpInHelpMode) {
-    take_opened_files();
+    take_shown_help_pages();
     const bool snap = settings.snap_enabled;
     const uint8_t guides = state.display.show_guide_lines;
     const bool angle_grid = settings.angle_grid_on;
@@ -378,7 +378,7 @@ TEST_F(WindowAuditTest, SwitchesAndShortcutOnlyTogglesShowTheirHelpInHelpMode) {
         ASSERT_TRUE(is_help_mode());
         trigger(name);
         EXPECT_FALSE(is_help_mode());
-        EXPECT_EQ(take_opened_files().size(), 1u);
+        EXPECT_EQ(take_shown_help_pages().size(), 1u);
     }
     EXPECT_EQ(settings.snap_enabled, snap);
     EXPECT_EQ(state.display.crosshair_mode, crosshair);
@@ -392,12 +392,12 @@ TEST_F(WindowAuditTest, SwitchesAndShortcutOnlyTogglesShowTheirHelpInHelpMode) {
     guide_button->click();
     EXPECT_EQ(state.display.show_guide_lines, guides);
     EXPECT_EQ(guide_button->isChecked(), state.display.show_guide_lines != 0);
-    EXPECT_EQ(take_opened_files(), std::vector<std::string>{help_topic_page(10708)});
+    EXPECT_EQ(take_shown_help_pages(), std::vector<std::string>{help_topic_page(10708)});
     EXPECT_TRUE(is_help_mode());
     // Every other switch shows its help too.
     trigger("Symbolleiste1");
     EXPECT_FALSE(is_help_mode());
-    EXPECT_EQ(take_opened_files(), std::vector<std::string>{help_topic_page(10715)});
+    EXPECT_EQ(take_shown_help_pages(), std::vector<std::string>{help_topic_page(10715)});
     EXPECT_TRUE(window->action("Symbolleiste1")->isChecked());
     // Out of help mode the button toggles.
     guide_button->click();
@@ -454,7 +454,7 @@ TEST_F(WindowAuditTest, EverydayGesturesAfterEachTouchedCommand) {
              trigger("Hilfslinie1");
              window->ToolButton50->click();
              trigger("Hilfslinien2");
-             take_opened_files();
+             take_shown_help_pages();
          }},
     };
     for (const Case& c : cases) {

@@ -79,7 +79,7 @@ protected:
 
 TEST_F(PicturesHelpMode, ColourAndResolutionItemsShowTheirTopicAndChangeNothing) {
     import_picture(100, 50, {0, 0, 10, 10});
-    take_opened_files();
+    take_shown_help_pages();
     const int8_t step = store.undo_step_current;
     const struct {
         const char* item;
@@ -95,7 +95,7 @@ TEST_F(PicturesHelpMode, ColourAndResolutionItemsShowTheirTopicAndChangeNothing)
         ASSERT_TRUE(is_help_mode());
         trigger(c.item);
         EXPECT_FALSE(is_help_mode());
-        EXPECT_EQ(take_opened_files(), std::vector<std::string>{help_topic_page(c.topic)});
+        EXPECT_EQ(take_shown_help_pages(), std::vector<std::string>{help_topic_page(c.topic)});
         EXPECT_EQ(image_of(live_picture()).size(), QSize(100, 50));
         EXPECT_EQ(QColor(image_of(live_picture()).pixel(99, 49)), QColor(255, 255, 255));
         EXPECT_EQ(store.undo_step_current, step);
@@ -106,7 +106,7 @@ TEST_F(PicturesHelpMode, ColourAndResolutionItemsShowTheirTopicAndChangeNothing)
     EXPECT_EQ(QColor(image_of(live_picture()).pixel(99, 49)), QColor(255, 255, 230));
     trigger("N501");
     EXPECT_EQ(image_of(live_picture()).size(), QSize(50, 25));
-    EXPECT_TRUE(take_opened_files().empty());
+    EXPECT_TRUE(take_shown_help_pages().empty());
 }
 
 TEST_F(PicturesHelpMode, TheVectorizerSaysWhatItDoesInTheCounterLabel) {

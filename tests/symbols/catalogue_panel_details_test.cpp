@@ -114,11 +114,11 @@ TEST_F(CataloguePanelDetails, LoadingInHelpModeShowsTheContents) {
     const MenuCommand* row = find_menu_command("Laden1");
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->help_topic, 1);
-    take_opened_files();
+    take_shown_help_pages();
     window->ToolButton50->click();
     ASSERT_TRUE(is_help_mode());
     window->action("Laden1")->trigger();
-    EXPECT_EQ(take_opened_files(), std::vector<std::string>{help_topic_page(1)});
+    EXPECT_EQ(take_shown_help_pages(), std::vector<std::string>{help_topic_page(1)});
     EXPECT_FALSE(is_help_mode());
     EXPECT_TRUE(take_file_dialog_requests().empty());
 }

@@ -1,0 +1,136 @@
+#include "mainwindow/help_mode.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QToolButton>
+
+#include "mainwindow/fenster.h"
+#include "mainwindow/help.h"
+#include "mainwindow/surface.h"
+#include "mainwindow/tool_dispatch.h"
+#include "mainwindow/tool_palettes.h"
+
+namespace zk {
+
+namespace {
+
+bool within(const QWidget* w, const QWidget* area) {
+    return area && w && (w == area || area->isAncestorOf(w));
+}
+
+// The widgets help mode leaves alone: the button that ends it, the surface
+// (a click there ends help mode), its scroll bars and the menu bar.
+bool left_alone(const TFenster& window, const QWidget* w) {
+    return within(w, window.ToolButton50) || within(w, window.Zeichenflaeche) || within(w, window.hscrollbar) ||
+           within(w, window.vscrollbar) || within(w, window.menuBar());
+}
+
+bool activating_key(int key) {
+    return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select;
+}
+
+// Keys that only move the focus or are modifiers stay the window's.
+bool passing_key(int key) {
+    return key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Shift || key == Qt::Key_Control ||
+           key == Qt::Key_Alt || key == Qt::Key_Meta || key == Qt::Key_AltGr || key == Qt::Key_F1;
+}
+
+class HelpModeFilter : public QObject {
+public:
+    explicit HelpModeFilter(TFenster& window) : QObject(&window), window_(window) {}
+
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        switch (e->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::Wheel:
+            case QEvent::ContextMenu:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+                break;
+            default:
+                return false;
+        }
+        if (!watched->isWidgetType() || !is_help_mode()) return false;
+        auto* w = static_cast<QWidget*>(watched);
+        if (w->window() != &window_ || left_alone(window_, w)) return false;
+        const int32_t topic = control_help_topic(w);
+        if (topic == 0) return false;
+        bool asks = e->type() == QEvent::MouseButtonPress;
+        if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (passing_key(key)) return false;
+            asks = e->type() == QEvent::KeyPress && activating_key(key) && !static_cast<QKeyEvent*>(e)->isAutoRepeat();
+        }
+        // Taken: an event left unaccepted would travel on to the parents.
+        e->accept();
+        if (asks) {
+            set_tool_help_context(topic);
+            show_help_topic(topic);
+            if (help_mode_ends_on(w)) end_help_mode();
+        }
+        return true;
+    }
+
+private:
+    TFenster& window_;
+};
+
+}  // namespace
+
+int32_t control_help_topic(const QWidget* widget) {
+    for (const QWidget* w = widget; w && !w->isWindow(); w = w->parentWidget()) {
+        const QVariant tag = w->property("Tag");
+        if (tag.isValid() && tag.toInt() != 0) return tag.toInt();
+    }
+    return 0;
+}
+
+bool help_mode_ends_on(const QWidget* widget) {
+    for (const QWidget* w = widget; w && !w->isWindow(); w = w->parentWidget()) {
+        if (w->property("help_ends").toBool()) return true;
+        if (w->property("Tag").isValid() && w->property("Tag").toInt() != 0) return false;
+    }
+    return false;
+}
+
+void install_help_mode(TFenster& window) {
+    // The panels and bars name the page of the controls they hold that name
+    // none of their own: a tool bar panel its tool group's.
+    for (const ToolGroupRow& row : tool_group_rows())
+        if (QWidget* panel = window.findChild<QWidget*>(QString::fromUtf8(row.panel)))
+            if (!panel->property("Tag").isValid()) panel->setProperty("Tag", row.help);
+    for (QWidget* ruler : {window.linealobenpanel, window.lineallinkspanel})
+        if (ruler) ruler->setProperty("Tag", 10);
+    // The controls of the first bar line that are no buttons, and the colour
+    // palette (its swatches, fields and buttons).
+    const struct {
+        const char* name;
+        int32_t topic;
+    } pages[] = {{"ComboBox5", 10301}, {"ComboBox8", 10401}, {"TrackBar2", 10201},
+                 {"Farbauswahlpanel", 4}, {"farbPanel", 4}};
+    for (const auto& page : pages)
+        if (QWidget* w = window.findChild<QWidget*>(QString::fromUtf8(page.name)))
+            if (!w->property("Tag").isValid()) w->setProperty("Tag", page.topic);
+    // Like a menu command, these end help mode with their page.
+    for (const ToolButtonRow& row : tool_button_rows())
+        if (row.flags & tb_ends_help)
+            if (QWidget* b = window.findChild<QWidget*>(QString::fromUtf8(row.name))) b->setProperty("help_ends", true);
+    for (const char* name : {"ComboBox4", "FontlistCL"})
+        if (QWidget* box = window.findChild<QWidget*>(QString::fromUtf8(name))) box->setProperty("help_ends", true);
+
+    auto* filter = new HelpModeFilter(window);
+    QObject::connect(window.ToolButton50, &QAbstractButton::toggled, filter, [filter](bool on) {
+        if (on)
+            qApp->installEventFilter(filter);
+        else
+            qApp->removeEventFilter(filter);
+    });
+}
+
+}  // namespace zk
