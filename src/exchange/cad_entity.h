@@ -97,6 +97,7 @@ enum class CadLeftOut : uint8_t {
     unreadable,  // a value of it is no number, or infinite
     cut_short,   // the file ends inside it
     unshown,     // no object of the program shows what the drawing makes of it
+    damaged,     // it lacks a value it cannot do without, or its values contradict each other
 };
 
 struct CadWalk {

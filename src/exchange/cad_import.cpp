@@ -280,9 +280,12 @@ bool Tdwgdialog::importieren(const std::string& file_name) {
         CadWalk walk;
         walk.entity = [this](const CadEntity& e) { convert_cad_entity(e); };
         walk.left_out = [this](CadLeftOut why) {
-            if (why == CadLeftOut::unreadable) ++left_out_.unreadable;
-            else if (why == CadLeftOut::unshown) ++left_out_.unshown;
-            else ++left_out_.cut_short;
+            switch (why) {
+                case CadLeftOut::unreadable: ++left_out_.unreadable; break;
+                case CadLeftOut::unshown: ++left_out_.unshown; break;
+                case CadLeftOut::damaged: ++left_out_.damaged; break;
+                case CadLeftOut::cut_short: ++left_out_.cut_short; break;
+            }
         };
         walk.progress = [&run](size_t position, size_t size) {
             run.progress(position, size);
