@@ -90,6 +90,8 @@ struct CadEntity {
     // line spans between its two points ("aligned" and "fit")
     double width_factor = 1;
     double span = 0;
+    // multi-line texts: the width its paragraphs are broken into lines at (0 none)
+    double wrap_width = 0;
 };
 
 // Why a reader left an entity of the file out.

@@ -347,6 +347,7 @@ public:
         e.text_lines = mtext_lines(dxf_text(content, true));
         for (std::string& line : e.text_lines) line = special_characters(line);
         e.height = d.height;
+        e.wrap_width = std::isfinite(d.width) && d.width > 0 ? d.width : 0;
         // The insertion point and the direction are the drawing's own
         // coordinates; a rotation (in degrees; libdxflib takes it for
         // radians in files of other writers) turns about the extrusion in

@@ -66,6 +66,7 @@ void place_text(CadEntity& e, const Affine& m) {
     e.anchor = m.map(e.anchor.x, e.anchor.y);
     e.height *= m.scale();
     e.span *= std::hypot(run.x, run.y);
+    e.wrap_width *= std::hypot(run.x, run.y);
     orient_text(e, run, up);
 }
 
