@@ -179,15 +179,19 @@ bool FileBatch::add(const std::string& name, std::string_view bytes) {
     return true;
 }
 
-bool FileBatch::commit() {
+bool FileBatch::commit(size_t* placed) {
     bool ok = true;
+    size_t renamed = 0;
     for (const Pending& p : pending_) {
         if (std::rename(QFile::encodeName(to_qstring(p.temporary)).constData(),
                         QFile::encodeName(to_qstring(p.target)).constData()) != 0) {
             QFile::remove(to_qstring(p.temporary));
             ok = false;
+        } else {
+            ++renamed;
         }
     }
+    if (placed) *placed = renamed;
     const bool any = !pending_.empty();
     pending_.clear();
     if (!any) return ok;

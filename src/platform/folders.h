@@ -61,8 +61,8 @@ public:
     // name: a plain file name inside the folder.
     bool add(const std::string& name, std::string_view bytes);
     // Renames every file into place, then syncs once; false when a rename
-    // or the sync failed.
-    bool commit();
+    // or the sync failed. placed: how many came into place.
+    bool commit(size_t* placed = nullptr);
 
 private:
     struct Pending {

@@ -137,14 +137,11 @@ ArchiveResult auspacken(int kind, const std::string& folder) {
     for (const Entry& e : entries) names.push_back(e.name);
     FileBatch files(folder, "." + archive_name(kind) + ".auspacken", names);
     if (!entries.empty() && !files.ready()) complete = false;
-    for (const Entry& e : entries) {
-        if (!files.add(e.name, e.contents)) {
-            complete = false;
-            continue;
-        }
-        ++r.entries;
-    }
-    if (!files.commit()) complete = false;
+    for (const Entry& e : entries)
+        if (!files.add(e.name, e.contents)) complete = false;
+    size_t placed = 0;
+    if (!files.commit(&placed)) complete = false;
+    r.entries = int(placed);
     if (!r.refused.empty()) {
         std::string list;
         for (const std::string& n : r.refused) list += "\r" + n;
