@@ -565,9 +565,10 @@ void Tdwgdialog::convert_cad_text(const CadEntity& e) {
     const double a = e.rotation;
     const double h = height_for_length(e, fill(0), font);
     const double line_height = text_font_factor * h;
-    // A height no drawing holds (or that the width factor makes one) is
-    // told as lying beyond the range, as its glyphs would.
-    if (!(h > 0) || !std::isfinite(h) || !usable_coordinate(line_height)) {
+    // A height that no import factor brings into the range (or that the
+    // width factor makes one) is told as lying beyond it, as its glyphs would.
+    const auto placeable = [](double v) { return std::isfinite(v) && std::abs(v) <= cad_value_limit; };
+    if (!(h > 0) || !placeable(line_height)) {
         ++left_out_.beyond_range;
         return;
     }
@@ -592,7 +593,7 @@ void Tdwgdialog::convert_cad_text(const CadEntity& e) {
         // Each further text begins a line below the one before it ends.
         const double down = line_height * double(first);
         const double tx = x - shift * ca + down * sa, ty = y - shift * sa - down * ca;
-        if (!usable_coordinate(box) || !usable_coordinate(tx) || !usable_coordinate(ty)) {
+        if (!placeable(box) || !placeable(tx) || !placeable(ty)) {
             ++left_out_.beyond_range;
             continue;
         }
