@@ -2,7 +2,8 @@
 // imported from DXF, each in the started program, with the resident memory
 // they take above the empty program and the time they take; and a macro that
 // makes one-character texts in an endless loop, with the memory the program
-// holds after ten seconds and when the run's budget ends it.
+// holds after ten seconds and when the run's budget ends it; and one MTEXT
+// of 10 MB imported, with the memory it takes.
 //
 // The benchmark writes the files once, then launches itself as the program
 // (the same start-up the executable runs, offscreen) for each measurement.
@@ -101,6 +102,21 @@ void write_dxf(const std::string& path) {
         out << "0\nTEXT\n8\nPunkte\n10\n" << uniform(0, 420) << "\n20\n" << uniform(0, 297) << "\n40\n2.5\n1\n"
             << point_text(i + 1) << "\n";
     out << "0\nENDSEC\n0\nEOF\n";
+}
+
+// One MTEXT of 10 MB in one paragraph (words of a few letters) with a
+// reference width of 100: the import breaks it into lines at that width
+// and carries them on in flowing texts of 255 lines each.
+constexpr size_t mtext_bytes = 10'000'000;
+void write_mtext_dxf(const std::string& path) {
+    std::string content;
+    content.reserve(mtext_bytes + 16);
+    for (int i = 0; content.size() < mtext_bytes; ++i) content += "Wort" + std::to_string(i % 1000) + " ";
+    std::ofstream out(path);
+    out << "0\nSECTION\n2\nENTITIES\n0\nMTEXT\n8\n0\n10\n0\n20\n0\n30\n0\n40\n2.5\n41\n100\n71\n1\n";
+    size_t at = 0;
+    for (; content.size() - at > 250; at += 250) out << "3\n" << content.substr(at, 250) << "\n";
+    out << "1\n" << content.substr(at) << "\n0\nENDSEC\n0\nEOF\n";
 }
 
 // ---- the launched program
@@ -354,6 +370,20 @@ int main(int argc, char** argv) {
     std::printf("figure: texts_dxf_import_bytes_per_text = %.0f B\n", import_mb * 1024 * 1024 / text_count);
     std::printf("figure: texts_dxf_import_100k_s = %.3f s (command to drawn and idle, best of %d)\n", import_s, rounds);
 
+    // The 10 MB MTEXT, imported once.
+    const std::string mtext = home.filePath("mtext.dxf").toStdString();
+    write_mtext_dxf(mtext);
+    const Report t = launch(argv[0], "import", mtext);
+    if (!t.ok || t.objects < 1) {
+        std::fprintf(stderr, "the MTEXT import did not report\n");
+        return 1;
+    }
+    std::printf("figure: texts_mtext_10mb_import_mb = %.1f MB (resident above the program before it, %d flowing texts)\n",
+                t.done_mb - t.idle_mb, t.objects);
+    std::printf("figure: texts_mtext_10mb_import_bytes_per_character = %.1f B\n",
+                (t.done_mb - t.idle_mb) * 1024 * 1024 / double(mtext_bytes));
+    std::printf("figure: texts_mtext_10mb_import_s = %.3f s (command to drawn and idle)\n", t.done_s);
+
     const Report m = launch(argv[0], "macro", "-");
     if (!m.ok) {
         std::fprintf(stderr, "the macro run did not report\n");
@@ -366,5 +396,6 @@ int main(int argc, char** argv) {
     std::printf("goal: texts_open_100k_mb <= 150\n");
     std::printf("goal: texts_dxf_import_100k_mb <= 150\n");
     std::printf("goal: texts_macro_show_loop_peak_mb <= 256\n");
+    std::printf("goal: texts_mtext_10mb_import_bytes_per_character <= 16\n");
     return 0;
 }

@@ -90,6 +90,8 @@ struct CadEntity {
     // line spans between its two points ("aligned" and "fit")
     double width_factor = 1;
     double span = 0;
+    // multi-line texts: the width its paragraphs are broken into lines at (0 none)
+    double wrap_width = 0;
 };
 
 // Why a reader left an entity of the file out.
@@ -97,6 +99,7 @@ enum class CadLeftOut : uint8_t {
     unreadable,  // a value of it is no number, or infinite
     cut_short,   // the file ends inside it
     unshown,     // no object of the program shows what the drawing makes of it
+    damaged,     // it lacks a value it cannot do without, or its values contradict each other
 };
 
 struct CadWalk {

@@ -1,4 +1,5 @@
 #include "exchange/cad_import.h"
+#include "exchange/cad_text_lines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "exchange/fill_pieces.h"
 #include "exchange/hpgl_reader.h"
 #include "exchange/import_scale_dialog.h"
+#include "exchange/outline_thinning.h"
 #include "exchange/svg_reader.h"
 #include "files/load_session.h"
 #include "mainwindow/command_guard.h"
@@ -126,6 +128,10 @@ void for_each_cad_value(const CadEntity& e, F&& f) {
     f(e.radius * e.ratio);
     point(e.anchor);
     f(e.height);
+    // A text's glyphs are set as wide as its width factor makes them.
+    f(e.height * e.width_factor);
+    f(e.span);
+    f(e.wrap_width);
 }
 
 // Whether an entity can be made: every value a finite number, and none that
@@ -280,9 +286,12 @@ bool Tdwgdialog::importieren(const std::string& file_name) {
         CadWalk walk;
         walk.entity = [this](const CadEntity& e) { convert_cad_entity(e); };
         walk.left_out = [this](CadLeftOut why) {
-            if (why == CadLeftOut::unreadable) ++left_out_.unreadable;
-            else if (why == CadLeftOut::unshown) ++left_out_.unshown;
-            else ++left_out_.cut_short;
+            switch (why) {
+                case CadLeftOut::unreadable: ++left_out_.unreadable; break;
+                case CadLeftOut::unshown: ++left_out_.unshown; break;
+                case CadLeftOut::damaged: ++left_out_.damaged; break;
+                case CadLeftOut::cut_short: ++left_out_.cut_short; break;
+            }
         };
         walk.progress = [&run](size_t position, size_t size) {
             run.progress(position, size);
@@ -538,46 +547,71 @@ double height_for_length(const CadEntity& e, int n, const std::string& font) {
 }  // namespace
 
 void Tdwgdialog::convert_cad_text(const CadEntity& e) {
-    const int n = int(std::min<size_t>(e.text_lines.size(), 255));
-    if (n == 0 || !(e.height > 0)) return;
-    bool any = false;
-    for (int i = 1; i <= n; ++i) {
-        std::string line = e.text_lines[size_t(i - 1)];
-        any = any || !line.empty();
-        // Every line but the last ends its paragraph.
-        if (i < n) line += '\r';
-        state.text.text_line_styles[size_t(i)] = std::string(characters_of(line), '0');
-        state.text.text_lines[size_t(i)] = std::move(line);
-    }
-    if (!any) return;
+    if (e.text_lines.empty() || !(e.height > 0)) return;
     const std::string font = e.font_name.empty() ? std::string("Arial") : e.font_name;
+    // The lines the text shows: its paragraphs broken at its width, and
+    // held to what a line holds; as many flowing texts as they fill, one
+    // below the other.
+    const std::vector<std::string> lines = cad_text_lines(e.text_lines, e.wrap_width, e.height * e.width_factor, font);
+    if (std::all_of(lines.begin(), lines.end(), [](const std::string& l) { return l.empty() || l == "\r"; })) return;
+    const size_t total = lines.size();
+    const auto fill = [&lines](size_t first) {
+        const int n = int(std::min<size_t>(lines.size() - first, max_flowing_text_lines));
+        for (int i = 1; i <= n; ++i) {
+            const std::string& line = lines[first + size_t(i - 1)];
+            state.text.text_line_styles[size_t(i)] = std::string(characters_of(line), '0');
+            state.text.text_lines[size_t(i)] = line;
+        }
+        return n;
+    };
     const double a = e.rotation;
-    const double h = height_for_length(e, n, font);
-    if (!(h > 0) || !std::isfinite(h)) return;
-    const double box = double(flowing_text_box_width(n, font, h, a, text_font_factor));
+    const double h = height_for_length(e, fill(0), font);
+    const double line_height = text_font_factor * h;
+    // A height that no import factor brings into the range (or that the
+    // width factor makes one) is told as lying beyond it, as its glyphs would.
+    const auto placeable = [](double v) { return std::isfinite(v) && std::abs(v) <= cad_value_limit; };
+    if (!(h > 0) || !placeable(line_height)) {
+        ++left_out_.beyond_range;
+        return;
+    }
     const double sa = std::sin(a / deg), ca = std::cos(a / deg);
     // The anchor as the left end of the top line's top edge.
     double x = e.anchor.x, y = e.anchor.y;
     if (!e.top_anchor) {
         static constexpr double up[4] = {1, 1, 0.5, 0};  // base line, bottom, middle, top
-        const double rise = text_font_factor * h * up[std::min<uint8_t>(e.v_align, 3)];
+        const double rise = line_height * up[std::min<uint8_t>(e.v_align, 3)];
         x -= rise * sa;
         y += rise * ca;
     } else if (e.v_align != 0) {
         // The middle or the bottom of all lines, each a line height high.
-        const double rise = text_font_factor * h * n * (e.v_align == 1 ? 0.5 : 1.0);
+        const double rise = line_height * double(total) * (e.v_align == 1 ? 0.5 : 1.0);
         x -= rise * sa;
         y += rise * ca;
     }
-    const double shift = e.h_align == 1 ? box / 2 : (e.h_align == 2 ? box : 0);
-    x -= shift * ca;
-    y -= shift * sa;
-    const TPointD p = at(x, y);
-    run_->stamp(
-        add_flowing_text_object(run_->attributes, font, n, p.x, p.y, float(box), float(h), float(a), 0, 0, 0, 0, 0, 0));
+    for (size_t first = 0; first < total; first += max_flowing_text_lines) {
+        const int n = first == 0 ? int(std::min<size_t>(total, max_flowing_text_lines)) : fill(first);
+        const double box = double(flowing_text_box_width(n, font, h, a, text_font_factor));
+        const double shift = e.h_align == 1 ? box / 2 : (e.h_align == 2 ? box : 0);
+        // Each further text begins a line below the one before it ends.
+        const double down = line_height * double(first);
+        const double tx = x - shift * ca + down * sa, ty = y - shift * sa - down * ca;
+        if (!placeable(box) || !placeable(tx) || !placeable(ty)) {
+            ++left_out_.beyond_range;
+            continue;
+        }
+        const TPointD p = at(tx, ty);
+        run_->stamp(add_flowing_text_object(run_->attributes, font, n, p.x, p.y, float(box), float(h), float(a), 0, 0,
+                                            0, 0, 0, 0));
+    }
 }
 
-void Tdwgdialog::polygon(const std::vector<TPointD>& points, bool filled) {
+void Tdwgdialog::polygon(const std::vector<TPointD>& outline, bool filled) {
+    // An outline longer than the point buffer is thinned, never cut short:
+    // cut, it would close early and bound another area.
+    const std::vector<TPointD> thinned = outline.size() > size_t(point_buffer_capacity)
+                                             ? thin_outline(outline, point_buffer_capacity, 0)
+                                             : std::vector<TPointD>();
+    const std::vector<TPointD>& points = thinned.empty() ? outline : thinned;
     const size_t n = std::min<size_t>(points.size(), point_buffer_capacity);
     if (n < 3) return;
     for (size_t i = 0; i < n; ++i) {

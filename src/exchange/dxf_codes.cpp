@@ -240,9 +240,17 @@ std::vector<std::string> mtext_lines(std::string_view text) {
                 break;
             case 'f':  // font
             case 'F':
-            case 'p':  // paragraph settings
-                i = after_semicolon(text, i);
+            case 'p': {  // paragraph settings
+                // A code its ";" never ends is no code: it stands as the text it is.
+                const size_t end = after_semicolon(text, i);
+                if (end > i && text[end - 1] == ';') {
+                    i = end;
+                } else {
+                    lines.back() += '\\';
+                    lines.back() += code;
+                }
                 break;
+            }
             case 'S': {  // a stacked fraction "\S1/2;", "\S1^ 2;", "\S1#2;" as "1/2"
                 const size_t end = after_semicolon(text, i);
                 const size_t stop = end > i && text[end - 1] == ';' ? end - 1 : end;

@@ -17,9 +17,12 @@
 #include <dxflib/dl_creationadapter.h>
 #include <dxflib/dl_dxf.h>
 
+#include "exchange/dxf_arc_dimension.h"
+#include "exchange/dxf_block_transforms.h"
 #include "exchange/dxf_codes.h"
 #include "exchange/dxf_hatch_boundary.h"
 #include "exchange/dxf_splines.h"
+#include "exchange/dxf_texts.h"
 
 namespace zk {
 
@@ -31,29 +34,7 @@ namespace {
 
 constexpr int max_insert_depth = 16;
 constexpr int max_array_copies = 10000;  // columns × rows of one reference
-constexpr double deg_per_rad = 180.0 / std::numbers::pi;
 
-// x' = a x + c y + e, y' = b x + d y + f
-struct Affine {
-    double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
-    TPointD map(double x, double y) const { return {a * x + c * y + e, b * x + d * y + f}; }
-    TPointD map_vector(double x, double y) const { return {a * x + c * y, b * x + d * y}; }
-    double det() const { return a * d - b * c; }
-    Affine then(const Affine& o) const {  // first this, then o
-        return {o.a * a + o.c * b, o.b * a + o.d * b, o.a * c + o.c * d, o.b * c + o.d * d, o.a * e + o.c * f + o.e,
-                o.b * e + o.d * f + o.f};
-    }
-    bool identity() const { return a == 1 && b == 0 && c == 0 && d == 1 && e == 0 && f == 0; }
-    // A rotation, uniform scale and possibly a mirror: circles stay circles.
-    bool similar() const {
-        const double s = std::abs(det());
-        if (!(s > 0) || !std::isfinite(s)) return false;
-        const double tol = 1e-9 * std::max({std::abs(a), std::abs(b), std::abs(c), std::abs(d)});
-        return (std::abs(a - d) <= tol && std::abs(b + c) <= tol) || (std::abs(a + d) <= tol && std::abs(b - c) <= tol);
-    }
-    double scale() const { return std::sqrt(std::abs(det())); }
-    double rotation_deg() const { return std::atan2(b, a) * deg_per_rad; }
-};
 
 // The attributes of an entity as the file gives them, resolved when the
 // entity is placed (by-block values need the reference).
@@ -148,25 +129,6 @@ std::string spelt_name(const std::string& spelt, const std::string& read) {
     return !spelt.empty() && bare == read ? spelt : read;
 }
 
-// The arc a bulged segment from a to b stands for (tan of a quarter of its
-// included angle): its centre, radius, the angle from the centre to a and
-// the included angle (radians, counter-clockwise when positive). False for
-// a segment without length or bulge.
-struct BulgeArc {
-    TPointD centre;
-    double radius = 0, from = 0, sweep = 0;
-};
-bool bulge_arc(const CadVertex& a, const CadVertex& b, BulgeArc& arc) {
-    arc.sweep = 4 * std::atan(a.bulge);
-    const double dx = b.x - a.x, dy = b.y - a.y, d = std::hypot(dx, dy);
-    if (a.bulge == 0 || !(d > 0) || !std::isfinite(arc.sweep)) return false;
-    // the centre lies on the chord's perpendicular bisector
-    const double h = d / 2 / std::tan(arc.sweep / 2);
-    arc.centre = {(a.x + b.x) / 2 - dy / d * h, (a.y + b.y) / 2 + dx / d * h};
-    arc.radius = std::hypot(a.x - arc.centre.x, a.y - arc.centre.y);
-    arc.from = std::atan2(a.y - arc.centre.y, a.x - arc.centre.x);
-    return std::isfinite(arc.radius) && std::isfinite(arc.from);
-}
 
 // A failed allocation anywhere while the file is read. libdxflib reads every
 // real value through std::istream >> double, and libstdc++'s number parser
@@ -385,6 +347,7 @@ public:
         e.text_lines = mtext_lines(dxf_text(content, true));
         for (std::string& line : e.text_lines) line = special_characters(line);
         e.height = d.height;
+        e.wrap_width = std::isfinite(d.width) && d.width > 0 ? d.width : 0;
         // The insertion point and the direction are the drawing's own
         // coordinates; a rotation (in degrees; libdxflib takes it for
         // radians in files of other writers) turns about the extrusion in
@@ -458,28 +421,9 @@ public:
     }
 
 private:
-    // A TEXT's or an attribute's generation flags (71) and horizontal
-    // alignment (72) as its text part gives them: an attribute's own part
-    // uses the same codes for its multi-line flag and its lock.
-    struct TextLayoutCodes {
-        int flags = 0, horizontal = 0;
-        bool attribute_part = false;
-    };
 
     static TColor true_colour(int c24) { return rgb(uint8_t(c24 >> 16), uint8_t(c24 >> 8), uint8_t(c24)); }
 
-    static std::string font_of(const std::string& file) {
-        std::string stem = file;
-        const size_t slash = stem.find_last_of("/\\");
-        if (slash != std::string::npos) stem = stem.substr(slash + 1);
-        const size_t dot = stem.rfind('.');
-        const std::string ext = dot == std::string::npos ? std::string() : upper(stem.substr(dot + 1));
-        stem = upper(dot == std::string::npos ? stem : stem.substr(0, dot));
-        if (stem.rfind("TIMES", 0) == 0) return "Times New Roman";
-        if (stem.rfind("COUR", 0) == 0) return "Courier New";
-        if (ext == "TTF" && !stem.empty() && stem.rfind("ARIAL", 0) != 0) return stem;
-        return "Arial";
-    }
     std::string style_font(const std::string& style) const {
         const auto it = styles_.find(upper(style));
         return it == styles_.end() ? std::string("Arial") : it->second;
@@ -528,7 +472,7 @@ private:
                     for (CadEntity& piece : with_elliptic_arcs(*e, polyline_plane_))
                         hand_on(std::move(piece), polyline_attributes_);
                 } else if (e->vertices.size() >= 2 &&
-                           (polyline_plane_.identity() || transform(*e, polyline_plane_))) {
+                           (polyline_plane_.identity() || transform_entity(*e, polyline_plane_))) {
                     hand_on(std::move(*e), polyline_attributes_);
                 }
             }
@@ -552,7 +496,7 @@ private:
             hatch_entity_.reset();
             if (!leave_out(std::exchange(hatch_why_, std::nullopt))) {
                 std::erase_if(e->loops, [](const std::vector<CadVertex>& l) { return l.size() < 3; });
-                if (!e->loops.empty() && (hatch_plane_.identity() || transform(*e, hatch_plane_)))
+                if (!e->loops.empty() && (hatch_plane_.identity() || transform_entity(*e, hatch_plane_)))
                     hand_on(std::move(*e), hatch_attributes_);
             }
         }
@@ -596,97 +540,6 @@ private:
         hand_on(std::move(e));
     }
 
-    // Where a TEXT or an attribute stands and which way it runs. Left-aligned
-    // on the base line its first point counts, otherwise its second;
-    // "aligned" and "fit" span the line from the first point to the second,
-    // centred between them on the base line and turned along them. Set
-    // backward or upside down, its glyphs are mirrored along or across the
-    // base line: the text is kept readable in the place the mirrored one
-    // takes (see orient_text).
-    static void single_line_placement(CadEntity& e, const DL_TextData& d, const TextLayoutCodes& codes) {
-        const TPointD first{d.ipx, d.ipy};
-        const TPointD second =
-            std::isfinite(d.apx) && std::isfinite(d.apy) ? TPointD{d.apx, d.apy} : first;
-        const int h = codes.horizontal;
-        e.width_factor = std::isfinite(d.xScaleFactor) && d.xScaleFactor != 0 ? std::abs(d.xScaleFactor) : 1;
-        const double span = std::hypot(second.x - first.x, second.y - first.y);
-        if ((h == 3 || h == 5) && span > 0 && std::isfinite(span)) {
-            e.anchor = {(first.x + second.x) / 2, (first.y + second.y) / 2};
-            e.rotation = std::atan2(second.y - first.y, second.x - first.x) * deg_per_rad;
-            e.h_align = 1;
-            e.v_align = 0;
-            e.span = span;
-        } else {
-            e.anchor = h != 0 || d.vJustification != 0 ? second : first;
-            // 1 centred, 2 right; 4 middle (and aligned or fit without a span) centred too
-            e.h_align = h == 2 ? 2 : (h == 0 ? 0 : 1);
-            e.v_align = uint8_t(std::clamp(d.vJustification, 0, 3));
-            if (h == 4) e.v_align = 2;
-        }
-        const double r = std::isfinite(e.rotation) ? e.rotation / deg_per_rad : 0;
-        const double along = (codes.flags & 2) ? -1 : 1, across = (codes.flags & 4) ? -1 : 1;
-        orient_text(e, {along * std::cos(r), along * std::sin(r)}, {-across * std::sin(r), across * std::cos(r)});
-    }
-
-    // A text's direction and up side as they lie in the drawing: seen from
-    // behind (up on the right of the direction), the text would read
-    // mirrored. It is kept readable with its up side where it was, so it
-    // runs the other way from its anchor and left and right alignment swap.
-    static void orient_text(CadEntity& e, TPointD run, TPointD up) {
-        if (cross(run, up) < 0) {
-            e.rotation = std::atan2(-up.x, up.y) * deg_per_rad;
-            if (e.h_align != 1) e.h_align = uint8_t(2 - e.h_align);
-        } else {
-            e.rotation = std::atan2(run.y, run.x) * deg_per_rad;
-        }
-    }
-    static double cross(TPointD a, TPointD b) { return a.x * b.y - a.y * b.x; }
-
-    // A text in coordinates that m maps onto the drawing.
-    static void place_text(CadEntity& e, const Affine& m) {
-        const double t = e.rotation / deg_per_rad;
-        const TPointD run = m.map_vector(std::cos(t), std::sin(t)), up = m.map_vector(-std::sin(t), std::cos(t));
-        e.anchor = m.map(e.anchor.x, e.anchor.y);
-        e.height *= m.scale();
-        e.span *= std::hypot(run.x, run.y);
-        orient_text(e, run, up);
-    }
-
-    // The ellipse centre + major cos t + minor sin t (t from `from` to `to`
-    // degrees, increasing) as the entity's principal axes: the major axis,
-    // the ratio and the parameter range counter-clockwise from the major
-    // axis. False when nothing of it is left to see.
-    static bool ellipse_of_conjugates(CadEntity& e, TPointD p, TPointD q, double from, double to) {
-        if (!std::isfinite(p.x + p.y + q.x + q.y + from + to)) return false;
-        // The parameter shift to the principal axes.
-        const double t0 = 0.5 * std::atan2(2 * (p.x * q.x + p.y * q.y), (p.x * p.x + p.y * p.y) - (q.x * q.x + q.y * q.y));
-        const double c = std::cos(t0), s = std::sin(t0);
-        TPointD a{p.x * c + q.x * s, p.y * c + q.y * s}, b{q.x * c - p.x * s, q.y * c - p.y * s};
-        double shift = t0 * deg_per_rad;
-        if (std::hypot(b.x, b.y) > std::hypot(a.x, a.y)) {
-            // a cos u + b sin u = b cos(u - 90) + (-a) sin(u - 90)
-            const TPointD na = b, nb{-a.x, -a.y};
-            a = na;
-            b = nb;
-            shift += 90;
-        }
-        const double major = std::hypot(a.x, a.y);
-        if (!(major > 1e-12)) return false;
-        double start = from - shift, end = to - shift;
-        if (cross(a, b) < 0) {
-            // The parameter runs clockwise: the same points counter-clockwise.
-            const double s2 = -end, e2 = -start;
-            start = s2;
-            end = e2;
-        }
-        e.major_axis = a;
-        e.radius = major;
-        e.ratio = std::hypot(b.x, b.y) / major;
-        e.start_angle = start;
-        e.end_angle = end;
-        return true;
-    }
-
     // The extrusion as a unit vector; (0, 0, 1) where the file gives none.
     std::array<double, 3> unit_extrusion() const {
         std::array<double, 3> n = {extrusion_[0], extrusion_[1], extrusion_[2]};
@@ -723,7 +576,7 @@ private:
 
     void hand_on_planar(CadEntity e) {
         const Affine m = plane_to_drawing();
-        if (m.identity() || transform(e, m)) hand_on(std::move(e));
+        if (m.identity() || transform_entity(e, m)) hand_on(std::move(e));
     }
 
     void dimension() {
@@ -742,28 +595,20 @@ private:
         place_reference(r, Placement{}, 0, true);
     }
 
-    // An ARC_DIMENSION (libdxflib knows none): the arc about the centre (15)
-    // from the point 13 counter-clockwise to the direction of 14, measured
-    // on the arc through the point 10.
+    // An ARC_DIMENSION (libdxflib knows none).
     void arc_length_dimension() {
         flush_pending();
         if (leave_out(why_left_out())) return;
         const ArcDimensionPairs& d = arc_dimension_;
-        const TPointD c = d.centre;
-        const double r = std::hypot(d.start.x - c.x, d.start.y - c.y), w = std::hypot(d.line.x - c.x, d.line.y - c.y);
-        const double a1 = std::atan2(d.start.y - c.y, d.start.x - c.x), a2 = std::atan2(d.end.y - c.y, d.end.x - c.x);
-        const bool usable = std::isfinite(r + w + a1 + a2 + c.x + c.y) && r > 0 && w > 0 &&
-                            std::hypot(d.end.x - c.x, d.end.y - c.y) > 0 && a1 != a2;
+        const ArcDimensionShape shape = d.shape();
+        if (shape.outcome == ArcDimensionShape::Outcome::incomplete && leave_out(CadLeftOut::damaged)) return;
         // One without an arc no dimension of the program shows.
-        if (!usable && leave_out(CadLeftOut::unshown)) return;
+        if (shape.outcome == ArcDimensionShape::Outcome::no_arc && leave_out(CadLeftOut::unshown)) return;
         CadEntity e;
         e.kind = CadEntityKind::arc_length_dimension;
-        const auto on = [&c](double radius, double a) {
-            return TPointD{c.x + radius * std::cos(a), c.y + radius * std::sin(a)};
-        };
-        e.points = {on(r, a1), on(w, a1), on(r, a2), on(w, a2)};
-        RawAttributes a = d.attributes;
-        a.layer = dxf_text(d.layer.empty() ? std::string("0") : d.layer);
+        e.points = shape.points;
+        const RawAttributes a{dxf_text(d.layer.empty() ? std::string("0") : d.layer), d.colour, d.colour24,
+                              d.line_type, d.weight};
         hand_on(std::move(e), a, upper(d.block));
     }
 
@@ -824,61 +669,10 @@ private:
                 if (walk_.entity) walk_.entity(piece);
             return;
         }
-        if (!at.m.identity() && !transform(e, at.m)) return;
+        if (!at.m.identity() && !transform_entity(e, at.m)) return;
         // A value read while memory ran out may be anything: nothing goes on then.
         AllocationWatch::check();
         if (walk_.entity) walk_.entity(e);
-    }
-
-    static bool has_bulges(const CadEntity& e) {
-        const size_t segments = e.closed ? e.vertices.size() : e.vertices.size() - 1;
-        for (size_t i = 0; i < segments && i < e.vertices.size(); ++i)
-            if (e.vertices[i].bulge != 0) return true;
-        return false;
-    }
-
-    // A polyline under a transform that is not similar: its straight runs
-    // as polylines, each bulged segment as the elliptic arc the transform
-    // makes of its circular one. The pieces come in the polyline's order.
-    static std::vector<CadEntity> with_elliptic_arcs(const CadEntity& e, const Affine& m) {
-        std::vector<CadEntity> pieces;
-        CadEntity run = e;
-        run.vertices.clear();
-        run.closed = false;
-        const auto end_run = [&]() {
-            if (run.vertices.size() >= 2) pieces.push_back(run);
-            run.vertices.clear();
-        };
-        const std::vector<CadVertex>& v = e.vertices;
-        const size_t n = v.size();
-        const size_t segments = e.closed ? n : n - 1;
-        const auto mapped = [&m](const CadVertex& q) {
-            const TPointD p = m.map(q.x, q.y);
-            return CadVertex{p.x, p.y, 0};
-        };
-        for (size_t i = 0; i < segments; ++i) {
-            const CadVertex& a = v[i];
-            const CadVertex& b = v[(i + 1) % n];
-            BulgeArc arc;
-            if (!bulge_arc(a, b, arc)) {
-                if (run.vertices.empty()) run.vertices.push_back(mapped(a));
-                run.vertices.push_back(mapped(b));
-                continue;
-            }
-            end_run();
-            // centre + r cos t (1, 0) + r sin t (0, 1), t over the arc's angles, as the transform maps it
-            CadEntity ellipse = e;
-            ellipse.kind = CadEntityKind::ellipse;
-            ellipse.vertices.clear();
-            ellipse.closed = false;
-            ellipse.centre = m.map(arc.centre.x, arc.centre.y);
-            const double from = arc.sweep > 0 ? arc.from : arc.from + arc.sweep;
-            if (ellipse_of_conjugates(ellipse, m.map_vector(arc.radius, 0), m.map_vector(0, arc.radius),
-                                      from * deg_per_rad, (from + std::abs(arc.sweep)) * deg_per_rad))
-                pieces.push_back(std::move(ellipse));
-        }
-        end_run();
-        return pieces;
     }
 
     void place_reference(const BlockItem& r, const Placement& outer, int depth, bool dimension = false) {
@@ -990,91 +784,6 @@ private:
         return copies * (1 + per_copy);
     }
 
-    static void flatten_arc(CadEntity& e, const Affine& m, double rx, double ry, double rot_deg, double from,
-                            double to) {
-        // an arc or ellipse under a distorting transform becomes a polyline
-        if (to < from) to += 360;
-        const int steps = std::max(4, int(std::ceil((to - from) / 5.0)));
-        const double rot = rot_deg / deg_per_rad;
-        std::vector<CadVertex> v;
-        for (int i = 0; i <= steps; ++i) {
-            const double t = (from + (to - from) * i / steps) / deg_per_rad;
-            const double x = rx * std::cos(t), y = ry * std::sin(t);
-            const TPointD p = m.map(e.centre.x + x * std::cos(rot) - y * std::sin(rot),
-                                    e.centre.y + x * std::sin(rot) + y * std::cos(rot));
-            v.push_back({p.x, p.y, 0});
-        }
-        e.kind = CadEntityKind::polyline;
-        e.closed = false;
-        e.vertices = std::move(v);
-    }
-
-    static bool transform(CadEntity& e, const Affine& m) {
-        const bool mirrored = m.det() < 0;
-        for (TPointD& p : e.points) p = m.map(p.x, p.y);
-        for (CadVertex& v : e.vertices) {
-            const TPointD p = m.map(v.x, v.y);
-            v = {p.x, p.y, mirrored ? -v.bulge : v.bulge};
-        }
-        for (auto& loop : e.loops)
-            for (CadVertex& v : loop) {
-                const TPointD p = m.map(v.x, v.y);
-                v = {p.x, p.y, mirrored ? -v.bulge : v.bulge};
-            }
-        switch (e.kind) {
-            case CadEntityKind::arc:
-            case CadEntityKind::circle:
-                if (!m.similar()) {
-                    const double from = e.kind == CadEntityKind::circle ? 0 : e.start_angle;
-                    const double to = e.kind == CadEntityKind::circle ? 360 : e.end_angle;
-                    flatten_arc(e, m, e.radius, e.radius, 0, from, to);
-                    if (e.kind == CadEntityKind::polyline && to - from >= 360) e.closed = true;
-                    return true;
-                }
-                e.centre = m.map(e.centre.x, e.centre.y);
-                e.radius *= m.scale();
-                if (e.kind == CadEntityKind::arc) {
-                    const double r = m.rotation_deg();
-                    if (mirrored) {
-                        const double s = r - e.end_angle, t = r - e.start_angle;
-                        e.start_angle = s;
-                        e.end_angle = t;
-                    } else {
-                        e.start_angle += r;
-                        e.end_angle += r;
-                    }
-                }
-                return true;
-            case CadEntityKind::ellipse: {
-                if (!m.similar()) {
-                    const double rot = std::atan2(e.major_axis.y, e.major_axis.x) * deg_per_rad;
-                    flatten_arc(e, m, e.radius, e.radius * e.ratio, rot, e.start_angle, e.end_angle);
-                    return true;
-                }
-                e.centre = m.map(e.centre.x, e.centre.y);
-                e.major_axis = m.map_vector(e.major_axis.x, e.major_axis.y);
-                e.radius = std::hypot(e.major_axis.x, e.major_axis.y);
-                if (mirrored) {
-                    const double s = -e.end_angle, t = -e.start_angle;
-                    e.start_angle = s;
-                    e.end_angle = t;
-                }
-                return true;
-            }
-            case CadEntityKind::text:
-                place_text(e, m);
-                return true;
-            case CadEntityKind::arc_length_dimension:
-                // Mirrored, the arcs run the other way round: their ends swap.
-                if (mirrored && e.points.size() == 4) {
-                    std::swap(e.points[0], e.points[2]);
-                    std::swap(e.points[1], e.points[3]);
-                }
-                return true;
-            default: return true;
-        }
-    }
-
     // Why the entity ending now is left out: the file ends inside it, or a
     // value of it is no number (or infinite); nothing when it is whole.
     std::optional<CadLeftOut> why_left_out() const {
@@ -1125,12 +834,7 @@ private:
     int polyline_expected_ = 0;
     DxfSplineData spline_data_;
     std::optional<TPointD> spline_start_tangent_, spline_end_tangent_;  // as the SPLINE's pairs give them
-    struct ArcDimensionPairs {
-        TPointD line, start, end, centre;  // 10, 13, 14, 15
-        std::string block, layer;
-        RawAttributes attributes{"", 256, -1, "BYLAYER", -1};
-    } arc_dimension_;
-    void arc_dimension_pair(int code, const std::string& value);
+    ArcDimensionPairs arc_dimension_;
     void spline_pair(int code, const std::string& value);
     std::string mtext_;
     double mtext_rotation_ = 0;  // degrees, as the file gives it
@@ -1173,30 +877,10 @@ void DxfAdapter::pair(int code, const std::string& value) {
         elevation_seen_ = true;
     }
     if (type_ == "SPLINE") spline_pair(code, value);
-    if (type_ == "ARC_DIMENSION") arc_dimension_pair(code, value);
+    if (type_ == "ARC_DIMENSION") arc_dimension_.pair(code, value);
     if (type_ != "HATCH") return;
     if (code == 67) paper_space_ = value.find('1') != std::string::npos;
     hatch_boundary_.pair(code, value);
-}
-
-void DxfAdapter::arc_dimension_pair(int code, const std::string& value) {
-    ArcDimensionPairs& d = arc_dimension_;
-    const double v = std::atof(value.c_str());
-    switch (code) {
-        case 10: d.line.x = v; break;
-        case 20: d.line.y = v; break;
-        case 13: d.start.x = v; break;
-        case 23: d.start.y = v; break;
-        case 14: d.end.x = v; break;
-        case 24: d.end.y = v; break;
-        case 15: d.centre.x = v; break;
-        case 25: d.centre.y = v; break;
-        case 62: d.attributes.colour = std::atoi(value.c_str()); break;
-        case 420: d.attributes.colour24 = std::atoi(value.c_str()); break;
-        case 6: d.attributes.line_type = upper(value); break;
-        case 370: d.attributes.weight = std::atoi(value.c_str()); break;
-        default: break;
-    }
 }
 
 void DxfAdapter::spline_pair(int code, const std::string& value) {

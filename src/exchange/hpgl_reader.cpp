@@ -41,7 +41,7 @@ public:
         flush();
         if (!any_) return CadLoad::unreadable;
         if (walk_.progress) walk_.progress(s_.size(), s_.size());
-        return CadLoad::read;
+        return cut_ ? CadLoad::incomplete : CadLoad::read;
     }
 
 private:
@@ -121,6 +121,15 @@ private:
             return;
         }
         for (size_t i = 0; i + 1 < v.size(); i += 2) move_to(v[i], v[i + 1]);
+        if (v.size() % 2 != 0) {
+            // A coordinate without its partner: the point it names is not
+            // known. At the file's end the file was cut inside the pair;
+            // elsewhere the command is damaged. The line to it is told.
+            const bool at_end = pos_ >= s_.size();
+            cut_ = cut_ || at_end;
+            flush();
+            if (down_) tell(at_end ? CadLeftOut::cut_short : CadLeftOut::damaged);
+        }
     }
     void tell(CadLeftOut why) const {
         if (walk_.left_out) walk_.left_out(why);
@@ -231,6 +240,7 @@ private:
     double text_height_ = 3.75, text_angle_ = 0;
     std::vector<CadVertex> path_;
     bool unreadable_ = false;  // the last command's numbers held one that is none
+    bool cut_ = false;         // the file ends inside a coordinate pair
 };
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include "exchange/cad_import.h"
 #include "exchange/hpgl_reader.h"
+#include "exchange/import_run.h"
+#include "model/geometry/drawing_range.h"
 #include "model/geometry/geometry.h"
 #include "model/state/state.h"
 #include "pictures/picture_commands.h"
@@ -168,7 +170,8 @@ PlotMetafile render_plot_metafile(std::string_view bytes, bool& empty_plot) {
     CadWalk measure;
     measure.entity = [&](const CadEntity& e) { add_entity(box, e); };
     std::string error;
-    if (read_hpgl_bytes(bytes, measure, error) != CadLoad::read) return {};
+    const CadLoad measured = read_hpgl_bytes(bytes, measure, error);
+    if (measured != CadLoad::read && measured != CadLoad::incomplete) return {};
     const double w = box.max_x - box.min_x, h = box.max_y - box.min_y;
     if (box.empty() || !(std::max(w, h) > 0)) {
         empty_plot = true;
@@ -191,8 +194,21 @@ PlotMetafile render_plot_metafile(std::string_view bytes, bool& empty_plot) {
     PlotDrawer drawer(canvas, box, k, margin);
     CadWalk draw;
     draw.entity = [&](const CadEntity& e) { drawer.draw(e); };
-    if (read_hpgl_bytes(bytes, draw, error) != CadLoad::read) return {};
+    LeftOut left_out;
+    draw.left_out = [&left_out](CadLeftOut why) {
+        switch (why) {
+            case CadLeftOut::unreadable: ++left_out.unreadable; break;
+            case CadLeftOut::unshown: ++left_out.unshown; break;
+            case CadLeftOut::damaged: ++left_out.damaged; break;
+            case CadLeftOut::cut_short: ++left_out.cut_short; break;
+        }
+    };
+    const CadLoad drawn = read_hpgl_bytes(bytes, draw, error);
+    if (drawn != CadLoad::read && drawn != CadLoad::incomplete) return {};
     out.data = canvas.finish();
+    out.left_out = left_out_message(left_out, "importiert");
+    if (drawn == CadLoad::incomplete)
+        out.left_out = std::string(msg_file_incomplete) + (out.left_out.empty() ? "" : "\r" + out.left_out);
     return out;
 }
 
@@ -217,6 +233,7 @@ int32_t import_plot_file(const std::string& path) {
     }
     const TPointD size = plot_object_size(plot.width, plot.height, state.sheet.sheet_width, state.sheet.sheet_height);
     const int32_t p = pictures::add_metafile_at_sheet_corner(std::move(plot.data), size.x, size.y);
+    if (p > 0 && !plot.left_out.empty()) show_message(plot.left_out, MessageKind::Warning);
     return p;
 }
 

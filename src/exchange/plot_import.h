@@ -33,6 +33,9 @@ inline constexpr const char* msg_plot_empty = "Die Plotdatei enthält keine Zeic
 struct PlotMetafile {
     std::string data;  // an enhanced metafile; empty when the plot gave nothing
     int32_t width = 0, height = 0;  // units
+    // The message naming what the plot held and the picture does not show
+    // (the file cut short, commands left out); empty when it shows all.
+    std::string left_out;
 };
 
 // The plot drawn into a metafile whose longer side is plot_long_side_units

@@ -414,6 +414,9 @@ void DrawingReader::record_loop() {
                 stop_ = true;
                 // The data ends inside the object's record: the object is cut off.
                 if (object_tag(tag)) ++left_out_.cut_short;
+            } else if (object_tag(tag)) {
+                // The reading goes on after the record; the object it held is told.
+                ++left_out_.damaged;
             }
         } else if (r.kind == Outcome::object && !object_inside_drawing_range(r.position)) {
             delete_object_at(r.position);

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -100,24 +101,72 @@ bool write_file_atomically(const std::string& path, const std::string& bytes) {
     return save_bytes(to_qstring(path), bytes.data(), static_cast<qint64>(bytes.size()));
 }
 
-FileBatch::FileBatch(const std::string& folder, const std::string& private_name) : folder_(folder) {
-    if (folder.empty() || private_name.empty()) return;
+namespace {
+
+// The mark a batch's private folder carries, written before anything else.
+constexpr const char* batch_mark = ".zelkora-stapel";
+
+// A folder a batch left: it holds the mark and, beside it, only numbered files.
+bool left_by_a_batch(const QString& path) {
+    const QDir dir(path);
+    if (!QFileInfo(dir.filePath(batch_mark)).isFile()) return false;
+    for (const QFileInfo& entry : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (entry.fileName() == batch_mark) continue;
+        bool number = false;
+        entry.fileName().toULongLong(&number);
+        if (!number || !entry.isFile() || entry.isSymLink()) return false;
+    }
+    return true;
+}
+
+// Removes the files a batch made (the mark and the numbered ones), then its folder if that is empty.
+void remove_batch_folder(const QString& path) {
+    QDir dir(path);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        bool number = false;
+        name.toULongLong(&number);
+        if (number || name == batch_mark) dir.remove(name);
+    }
+    QDir().rmdir(path);
+}
+
+}  // namespace
+
+FileBatch::FileBatch(const std::string& folder, const std::string& prefix, const std::vector<std::string>& avoid)
+    : folder_(folder) {
+    if (folder.empty() || prefix.empty()) return;
     QDir dir(to_qstring(folder));
-    const QString path = dir.filePath(to_qstring(private_name));
-    // What an earlier batch left when it never ended: temporary files only.
-    if (QFileInfo(path).isDir() && !QDir(path).removeRecursively()) return;
-    if (QFileInfo::exists(path) || !dir.mkdir(to_qstring(private_name))) return;
-    private_folder_ = from_qstring(path);
+    const QString start = to_qstring(prefix);
+    for (const QFileInfo& entry : dir.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        if (entry.fileName().startsWith(start) && !entry.isSymLink() && left_by_a_batch(entry.filePath()))
+            remove_batch_folder(entry.filePath());
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const QString name = start + "-" + QString::number(::getpid()) + "-" + QString::number(attempt);
+        if (std::find(avoid.begin(), avoid.end(), from_qstring(name)) != avoid.end()) continue;
+        // mkdir fails on any entry of that name: nothing of the user's is taken over.
+        if (!dir.mkdir(name)) {
+            if (QFileInfo::exists(dir.filePath(name)) || QFileInfo(dir.filePath(name)).isSymLink()) continue;
+            return;
+        }
+        QFile mark(dir.filePath(name) + "/" + batch_mark);
+        if (!mark.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            QDir().rmdir(dir.filePath(name));
+            return;
+        }
+        mark.close();
+        private_folder_ = from_qstring(dir.filePath(name));
+        return;
+    }
 }
 
 FileBatch::~FileBatch() {
-    if (!private_folder_.empty()) QDir(to_qstring(private_folder_)).removeRecursively();
+    if (!private_folder_.empty()) remove_batch_folder(to_qstring(private_folder_));
 }
 
 bool FileBatch::add(const std::string& name, std::string_view bytes) {
     if (!ready() || name.empty()) return false;
     // Numbered in the private folder: an entry's name never names a temporary file.
-    const QString temporary = to_qstring(private_folder_) + "/" + QString::number(pending_.size());
+    const QString temporary = to_qstring(private_folder_) + "/" + QString::number(made_++);
     QFile file(temporary);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
     const bool written = file.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size()) && file.flush();
@@ -130,15 +179,19 @@ bool FileBatch::add(const std::string& name, std::string_view bytes) {
     return true;
 }
 
-bool FileBatch::commit() {
+bool FileBatch::commit(size_t* placed) {
     bool ok = true;
+    size_t renamed = 0;
     for (const Pending& p : pending_) {
         if (std::rename(QFile::encodeName(to_qstring(p.temporary)).constData(),
                         QFile::encodeName(to_qstring(p.target)).constData()) != 0) {
             QFile::remove(to_qstring(p.temporary));
             ok = false;
+        } else {
+            ++renamed;
         }
     }
+    if (placed) *placed = renamed;
     const bool any = !pending_.empty();
     pending_.clear();
     if (!any) return ok;

@@ -41,23 +41,28 @@ bool write_file_atomically(const std::string& path, const std::string& bytes);
 // and renamed over its target at commit; the batch reaches the disk with one
 // sync of its file system at the end, not one per file. A failed add leaves
 // its target as it was. The caller adds each target once.
+//
+// The private folder is made anew under a name that no entry of the target
+// folder has and that `avoid` does not hold (the names the batch will
+// write), and it carries a mark: only a folder with that mark and nothing
+// but a batch's numbered files in it is ever taken for what a batch left,
+// so a folder of the user's, whatever its name, is never touched.
 class FileBatch {
 public:
-    // private_name: the batch's folder inside `folder`; one left there by a
-    // batch that never ended (the program killed while it wrote) is removed
-    // first.
-    FileBatch(const std::string& folder, const std::string& private_name);
+    // prefix: how the private folder's name begins. What earlier batches of
+    // this prefix left (the program killed while it wrote) is removed first.
+    FileBatch(const std::string& folder, const std::string& prefix, const std::vector<std::string>& avoid = {});
     FileBatch(const FileBatch&) = delete;
     FileBatch& operator=(const FileBatch&) = delete;
-    ~FileBatch();  // removes the private folder with what was never committed
+    ~FileBatch();  // removes what it made and never committed, and its private folder
 
     // False when the private folder could not be made.
     bool ready() const { return !private_folder_.empty(); }
     // name: a plain file name inside the folder.
     bool add(const std::string& name, std::string_view bytes);
     // Renames every file into place, then syncs once; false when a rename
-    // or the sync failed.
-    bool commit();
+    // or the sync failed. placed: how many came into place.
+    bool commit(size_t* placed = nullptr);
 
 private:
     struct Pending {
@@ -65,6 +70,7 @@ private:
     };
     std::vector<Pending> pending_;
     std::string folder_, private_folder_;
+    size_t made_ = 0;  // temporary files numbered 0..made_-1
 };
 
 // Gives a file written private (a temporary file, mode 0600) the mode the

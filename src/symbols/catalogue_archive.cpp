@@ -105,6 +105,7 @@ ArchiveResult auspacken(int kind, const std::string& folder) {
     };
     std::vector<Entry> entries;
     std::unordered_map<std::string, size_t> last_of;
+    std::vector<std::string> own_name;  // entries that would take the archive's place
     while (!in.at_end()) {
         const std::string name = cp1252_to_utf8(in.short_bytes());
         const uint32_t size = in.u32();
@@ -117,6 +118,12 @@ ArchiveResult auspacken(int kind, const std::string& folder) {
             r.refused.push_back(name);
             continue;
         }
+        // Written, it would replace the archive, which then goes as unpacked
+        // (on a file system that ignores case, whatever its spelling).
+        if (to_qstring(name).compare(to_qstring(archive_name(kind)), Qt::CaseInsensitive) == 0) {
+            own_name.push_back(name);
+            continue;
+        }
         const auto [at, fresh] = last_of.try_emplace(name, entries.size());
         if (fresh)
             entries.push_back({name, contents});
@@ -126,20 +133,25 @@ ArchiveResult auspacken(int kind, const std::string& folder) {
     // One sync for all entries at the end: an archive of thousands of small
     // files must not wait for the disk once per file. The archive goes only
     // after that sync, so until then every entry is still in it.
-    FileBatch files(folder, "." + archive_name(kind) + ".auspacken");
+    std::vector<std::string> names;
+    for (const Entry& e : entries) names.push_back(e.name);
+    FileBatch files(folder, "." + archive_name(kind) + ".auspacken", names);
     if (!entries.empty() && !files.ready()) complete = false;
-    for (const Entry& e : entries) {
-        if (!files.add(e.name, e.contents)) {
-            complete = false;
-            continue;
-        }
-        ++r.entries;
-    }
-    if (!files.commit()) complete = false;
+    for (const Entry& e : entries)
+        if (!files.add(e.name, e.contents)) complete = false;
+    size_t placed = 0;
+    if (!files.commit(&placed)) complete = false;
+    r.entries = int(placed);
     if (!r.refused.empty()) {
         std::string list;
         for (const std::string& n : r.refused) list += "\r" + n;
         r.message = "Einträge mit Pfadangaben wurden nicht ausgepackt, sie lägen außerhalb des Verzeichnisses:" + list;
+    }
+    if (!own_name.empty()) {
+        r.message += std::string(r.message.empty() ? "" : "\r") +
+                     "Ein Eintrag mit dem Namen des Archivs selbst wurde nicht ausgepackt; das Archiv bleibt erhalten:\r" +
+                     own_name.front();
+        r.refused.insert(r.refused.end(), own_name.begin(), own_name.end());
     }
     if (!complete) {
         r.message += std::string(r.message.empty() ? "" : "\r") +

@@ -8,7 +8,8 @@
 //   auspacken                  the archive into its folder; it goes only when every entry came out whole
 //
 // An entry name is a plain file name: one that names a folder, climbs out of
-// the archive's folder or is absolute is not unpacked (and said so).
+// the archive's folder or is absolute is not unpacked (and said so), nor is
+// one that bears the archive's own name.
 
 #include <cstdint>
 #include <string>
@@ -21,7 +22,7 @@ std::string archive_name(int kind);
 struct ArchiveResult {
     bool ok = false;         // every entry written and the archive complete
     int entries = 0;         // entries written (packing) or unpacked
-    std::vector<std::string> refused;  // entry names left out because they would leave the folder
+    std::vector<std::string> refused;  // entry names left out: they would leave the folder or replace the archive
     std::string message;     // German, empty when ok
 };
 
@@ -31,8 +32,8 @@ struct ArchiveResult {
 // place; only then are the packed files deleted.
 ArchiveResult pack_catalogue(int kind, const std::string& folder);
 
-// Unpacks the folder's archive. An entry whose name is not a plain file name
-// is passed over; a file of the same name is replaced whole (written in a
+// Unpacks the folder's archive. An entry whose name is not a plain file name,
+// or is the archive's own, is passed over; a file of the same name is replaced whole (written in a
 // private folder of the unpacking, then renamed into place). Entries that
 // share one name give one file, the last of them, written once. The archive
 // is deleted only when every entry came out whole and none was refused.

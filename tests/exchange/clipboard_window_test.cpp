@@ -202,7 +202,7 @@ TEST_F(ClipboardWindow, APasteLandingOnTheRangesBoundIsLeftOut) {
         EXPECT_EQ(live_count(), before + c.pasted);
         const std::vector<std::string> shown = take_shown_messages();
         if (c.pasted == 0)
-            EXPECT_EQ(shown, std::vector<std::string>{objects_left_out_message(2, "eingefügt")});
+            EXPECT_EQ(shown, std::vector<std::string>{"2 Objekte außerhalb des Zeichenbereichs wurden nicht eingefügt."});
         else
             EXPECT_EQ(shown, std::vector<std::string>{});
         for (const Line& l : live_lines())

@@ -67,7 +67,11 @@ std::string dxf_of_lines(std::initializer_list<Line> lines) {
     return s + "0\nENDSEC\n0\nEOF\n";
 }
 
-std::string message_left_out(int n) { return objects_left_out_message(n, "importiert"); }
+// The message of an import that left n objects beyond the range out, as the user reads it.
+std::string message_left_out(int n) {
+    if (n == 1) return "1 Objekt außerhalb des Zeichenbereichs wurde nicht importiert.";
+    return std::to_string(n) + " Objekte außerhalb des Zeichenbereichs wurden nicht importiert.";
+}
 
 // A fresh drawing with its sheet placed as every reader places it.
 void fresh() {
@@ -482,9 +486,11 @@ TEST_F(DrawingRange, ReadersOfTheProgramsFormatsLeaveOutObjectsBeyondTheRangeAnd
     // of radius 2e7 and a polygon through x = -3.25e7, between two lines inside.
     struct Format {
         const char* name;
-        const char* verb;
+        const char* told;
     };
-    for (const Format f : {Format{"native", "geladen"}, Format{"plan", "geladen"}, Format{"QRX", "importiert"}}) {
+    for (const Format f : {Format{"native", "5 Objekte außerhalb des Zeichenbereichs wurden nicht geladen."},
+                           Format{"plan", "5 Objekte außerhalb des Zeichenbereichs wurden nicht geladen."},
+                           Format{"QRX", "5 Objekte außerhalb des Zeichenbereichs wurden nicht importiert."}}) {
         SCOPED_TRACE(f.name);
         fresh();
         const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
@@ -503,7 +509,7 @@ TEST_F(DrawingRange, ReadersOfTheProgramsFormatsLeaveOutObjectsBeyondTheRangeAnd
                                               {ox + 10, oy}, {ox, oy + 5}, {1e7 + 100, oy + 5}, {}));
         stamp_new_object(add_line_object(test::line_in(0), ox + 20, oy, ox + 30, oy));
         const std::vector<std::string> shown = pass_through(f.name);
-        EXPECT_EQ(shown, std::vector<std::string>{objects_left_out_message(5, f.verb)});
+        EXPECT_EQ(shown, std::vector<std::string>{f.told});
         const std::vector<Line> expected = {{ox, oy, ox + 10, oy + 10}, {ox + 20, oy, ox + 30, oy}};
         EXPECT_EQ(live_lines(), expected);
         EXPECT_EQ(live_kinds(), (std::vector<int>{kind_line, kind_line}));
@@ -620,9 +626,11 @@ TEST_F(DrawingRange, TheBoundItselfIsOutsideAndItsNeighbourInside) {
                 read_mba_bytes(bytes, "");
             else
                 read_drawing_bytes(bytes);
-            const std::string verb = std::string(format) == "native" || std::string(format) == "plan" ? "geladen" : "importiert";
+            const std::string told = std::string(format) == "native" || std::string(format) == "plan"
+                                         ? "2 Objekte außerhalb des Zeichenbereichs wurden nicht geladen."
+                                         : "2 Objekte außerhalb des Zeichenbereichs wurden nicht importiert.";
             EXPECT_EQ(take_shown_messages(),
-                      on_bound ? std::vector<std::string>{objects_left_out_message(2, verb)} : std::vector<std::string>{});
+                      on_bound ? std::vector<std::string>{told} : std::vector<std::string>{});
             const std::vector<Line> lines = live_lines();
             EXPECT_EQ(lines.size(), on_bound ? 1u : 3u);
             if (!on_bound) {
@@ -754,7 +762,7 @@ TEST_F(DrawingRange, AnImportAfterAnUndoIsKeptAndItsPlacingStillLeavesOutWhatLie
     ASSERT_TRUE(import_cad_file(path));
     const std::vector<std::string> shown = take_shown_messages();
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[1], objects_left_out_message(1, "importiert"));
+    EXPECT_EQ(shown[1], "1 Objekt außerhalb des Zeichenbereichs wurde nicht importiert.");
     ASSERT_EQ(live_lines().size(), 1u);
     EXPECT_EQ(live_lines()[0][2] - live_lines()[0][0], 10);
 }

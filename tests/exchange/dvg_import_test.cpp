@@ -224,7 +224,8 @@ TEST_F(DvgImport, WrongMagicAndDamagedFiles) {
     // A file cut inside a record keeps what came before, and says that the
     // element cut off was left out.
     ASSERT_EQ(read(test::file_bytes(test::exchange_fixture("damaged.dvg"))), ImportOutcome::damaged);
-    EXPECT_EQ(messages, std::vector<std::string>{std::string(msg_file_incomplete) + "\r" + left_out_message(LeftOut{0, 0, 1}, "importiert")});
+    EXPECT_EQ(messages, std::vector<std::string>{"Die Datei ist unvollständig: Sie endet, bevor die Zeichnung zu Ende ist. Importiert wurde, was bis dahin "
+                                                 "lesbar war.\r1 Objekt am Ende der unvollständigen Datei wurde nicht importiert."});
     EXPECT_TRUE(state.ops.load_failed);
     EXPECT_EQ(test::live_kinds(), (std::vector<int>{kind_line, kind_line, kind_line, kind_line, kind_arc}));
     EXPECT_EQ(state.attributes.current_colour, 0u);

@@ -137,7 +137,7 @@ TEST_F(DxfReferenceBudget, ManySmallReferencesSpendOneBudgetForTheWholeFile) {
             EXPECT_EQ(placed.hatches, c.placed.hatches);
         } else {
             EXPECT_EQ(load, CadLoad::unreadable);
-            EXPECT_EQ(error, msg_dxf_references_too_large);
+            EXPECT_EQ(error, "Die DXF-Datei ist beschädigt (die Blockreferenzen ergeben zu viele Elemente).");
         }
     }
 }
@@ -164,7 +164,7 @@ TEST_F(DxfReferenceBudget, ARefusedImportLeavesTheDrawingAndTheNextImportReadsWh
 
     Tdwgdialog importer;
     EXPECT_FALSE(importer.importieren(over));
-    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{msg_dxf_references_too_large});
+    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{"Die DXF-Datei ist beschädigt (die Blockreferenzen ergeben zu viele Elemente)."});
     EXPECT_EQ(describe_drawing(), drawing);
     EXPECT_EQ(state.layers.layer_names, layers.layer_names);
     EXPECT_EQ(state.layers.sub_layer_names, layers.sub_layer_names);

@@ -106,7 +106,9 @@ TEST_F(ExchangeCommands, FileThatIsNoneOfThemLeavesTheDrawingAsItWas) {
 
 TEST_F(ExchangeCommands, DamagedFileOpensWhatItCanWithAMessage) {
     // The QRX and DVG files are cut off inside an object.
-    const std::string cut = std::string(msg_file_incomplete) + "\r" + left_out_message(LeftOut{0, 0, 1}, "importiert");
+    const std::string cut =
+        "Die Datei ist unvollständig: Sie endet, bevor die Zeichnung zu Ende ist. Importiert wurde, was bis dahin "
+        "lesbar war.\r1 Objekt am Ende der unvollständigen Datei wurde nicht importiert.";
     const std::string exchange = "Die gewählte Austauschdatei ist fehlerhaft und kann nicht verwendet werden. CodeFeld: L";
     for (const auto& [name, message] : {std::pair{"damaged.qrx", cut}, std::pair{"damaged.dvg", cut},
                                         std::pair{"damaged.mba", exchange}}) {

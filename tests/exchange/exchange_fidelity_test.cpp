@@ -144,7 +144,7 @@ TEST_F(ExchangeFidelity, MbaRecordsBeyondTheDrawingSpaceAreLeftOutAndCounted) {
         const ImportOutcome o = read_mba_bytes(
             mba_with_two_layers(crlf({"L", "1", "2", "3", "4"}) + c.records + crlf({"L", "5", "6", "7", "8", "Z"})), "");
         EXPECT_EQ(o, ImportOutcome::read);
-        EXPECT_EQ(take_shown_messages(), std::vector<std::string>{objects_left_out_message(1, "importiert")});
+        EXPECT_EQ(take_shown_messages(), std::vector<std::string>{"1 Objekt außerhalb des Zeichenbereichs wurde nicht importiert."});
         // what came before and after stays; nothing of the record
         EXPECT_EQ(live_kinds(), (std::vector<int>{kind_line, kind_line}));
     }
@@ -522,7 +522,7 @@ TEST_F(CadFidelity, ADxfWithNothingToImportSaysSo) {
         f.write(QByteArray::fromStdString(head + c.entities + tail));
         f.close();
         EXPECT_FALSE(import(file));
-        EXPECT_EQ(take_shown_messages(), std::vector<std::string>{msg_not_a_drawing});
+        EXPECT_EQ(take_shown_messages(), std::vector<std::string>{"Datei enthält keine gültige Zeichnung oder ist defekt!"});
         EXPECT_EQ(live_objects(), 0);
     }
 }
@@ -621,7 +621,7 @@ TEST_F(CadFidelity, ABlockArrayCarryingMoreVerticesThanTheBudgetIsRefusedBeforeI
         std::istringstream in(dxf);
         std::string error;
         EXPECT_EQ(read_dxf_stream(in, dxf.size(), walk, error), CadLoad::unreadable);
-        EXPECT_EQ(error, msg_dxf_references_too_large);
+        EXPECT_EQ(error, "Die DXF-Datei ist beschädigt (die Blockreferenzen ergeben zu viele Elemente).");
         EXPECT_EQ(entities, 1u);  // the line before the reference
         EXPECT_EQ(vertices, 0u);
     }
@@ -633,7 +633,7 @@ TEST_F(CadFidelity, ABlockArrayCarryingMoreVerticesThanTheBudgetIsRefusedBeforeI
     f.close();
     const LayersPart layers = state.layers;
     EXPECT_FALSE(import(file));
-    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{msg_dxf_references_too_large});
+    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{"Die DXF-Datei ist beschädigt (die Blockreferenzen ergeben zu viele Elemente)."});
     EXPECT_EQ(live_objects(), 0);
     EXPECT_EQ(state.layers.layer_names, layers.layer_names);
     EXPECT_EQ(state.layers.sub_layer_names, layers.sub_layer_names);

@@ -250,12 +250,14 @@ TEST_F(MbaReader, DamagedFileKeepsWhatWasReadAndNamesTheRecord) {
 // The writer ends every file with "Z": one without it was cut off.
 TEST_F(MbaReader, FileEndingWithoutZKeepsItsRecordsAndSaysItIsIncomplete) {
     ASSERT_EQ(read(mba_file(crlf({"L", "0", "0", "1", "1"}))), ImportOutcome::damaged);
-    EXPECT_EQ(messages, std::vector<std::string>{msg_file_incomplete});
+    EXPECT_EQ(messages, std::vector<std::string>{"Die Datei ist unvollständig: Sie endet, bevor die Zeichnung zu Ende "
+                                                 "ist. Importiert wurde, was bis dahin lesbar war."});
     EXPECT_EQ(store.object_count, 1);
     // Cut inside a record: that object is counted as left out.
     test::fresh_drawing();
     EXPECT_EQ(read(mba_file(crlf({"L", "0", "0", "1", "1", "L", "0"}))), ImportOutcome::damaged);
-    EXPECT_EQ(messages, std::vector<std::string>{std::string(msg_file_incomplete) + "\r" + left_out_message(LeftOut{0, 0, 1}, "importiert")});
+    EXPECT_EQ(messages, std::vector<std::string>{"Die Datei ist unvollständig: Sie endet, bevor die Zeichnung zu Ende ist. Importiert wurde, was bis dahin "
+                                                 "lesbar war.\r1 Objekt am Ende der unvollständigen Datei wurde nicht importiert."});
     EXPECT_EQ(store.object_count, 1);
 }
 

@@ -176,9 +176,9 @@ TEST_F(PlotImportWindow, FilesWithoutAPlotAreRefusedAndChangeNothing) {
         const char* message;
     };
     const Case cases[] = {
-        {"leer.plt", "", msg_plot_unreadable},
-        {"binaer.plt", std::string("\x01\x02\x03\x00\x04", 5), msg_plot_unreadable},
-        {"ohne_striche.plt", "IN;SP1;PU100,100;", msg_plot_empty},
+        {"leer.plt", "", "Die Plotdatei kann nicht gelesen werden:\r"},
+        {"binaer.plt", std::string("\x01\x02\x03\x00\x04", 5), "Die Plotdatei kann nicht gelesen werden:\r"},
+        {"ohne_striche.plt", "IN;SP1;PU100,100;", "Die Plotdatei enthält keine Zeichnung:\r"},
     };
     for (const Case& k : cases) {
         state.document.drawing_modified = 0;
@@ -198,7 +198,7 @@ TEST_F(PlotImportWindow, FilesWithoutAPlotAreRefusedAndChangeNothing) {
     import(folder.filePath("fehlt.plt").toStdString());
     const auto shown = take_shown_messages();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].rfind(msg_plot_unreadable, 0), 0u);
+    EXPECT_EQ(shown[0].rfind("Die Plotdatei kann nicht gelesen werden:\r", 0), 0u);
     EXPECT_TRUE(live_metafiles().empty());
 }
 

@@ -129,7 +129,8 @@ TEST_F(QrxFile, OtherMagicsAreRefused) {
 
 TEST_F(QrxFile, DamagedFileKeepsWhatCameBefore) {
     ASSERT_EQ(read_fixture("damaged.qrx"), ImportOutcome::damaged);
-    EXPECT_EQ(messages, std::vector<std::string>{std::string(msg_file_incomplete) + "\r" + left_out_message(LeftOut{0, 0, 1}, "importiert")});
+    EXPECT_EQ(messages, std::vector<std::string>{"Die Datei ist unvollständig: Sie endet, bevor die Zeichnung zu Ende ist. Importiert wurde, was bis dahin "
+                                                 "lesbar war.\r1 Objekt am Ende der unvollständigen Datei wurde nicht importiert."});
     EXPECT_TRUE(state.ops.load_failed);
     EXPECT_EQ(test::live_kinds().size(), 9u);  // up to the gradient area, the arc cut off
     EXPECT_EQ(state.attributes.current_colour, 0u);

@@ -45,14 +45,37 @@ const char* fault_name(Fault f) {
 
 constexpr Fault every_fault[] = {Fault::none, Fault::nan, Fault::infinite, Fault::beyond, Fault::cut};
 
-// What the message of a reading should count for a fault.
-LeftOut counted(Fault f) {
-    LeftOut l;
-    if (f == Fault::nan || f == Fault::infinite) l.unreadable = 1;
-    if (f == Fault::beyond) l.beyond_range = 1;
-    if (f == Fault::cut) l.cut_short = 1;
-    return l;
+// The sentence a reading says for the object a fault left out, as the user
+// reads it.
+std::string sentence_for(Fault f, const std::string& verb) {
+    struct Sentence {
+        Fault fault;
+        const char* verb;
+        const char* text;
+    };
+    static const Sentence sentences[] = {
+        {Fault::nan, "geladen", "1 Objekt mit einem ungültigen Zahlenwert (keine Zahl oder unendlich) wurde nicht geladen."},
+        {Fault::nan, "importiert",
+         "1 Objekt mit einem ungültigen Zahlenwert (keine Zahl oder unendlich) wurde nicht importiert."},
+        {Fault::infinite, "geladen",
+         "1 Objekt mit einem ungültigen Zahlenwert (keine Zahl oder unendlich) wurde nicht geladen."},
+        {Fault::infinite, "importiert",
+         "1 Objekt mit einem ungültigen Zahlenwert (keine Zahl oder unendlich) wurde nicht importiert."},
+        {Fault::beyond, "geladen", "1 Objekt außerhalb des Zeichenbereichs wurde nicht geladen."},
+        {Fault::beyond, "importiert", "1 Objekt außerhalb des Zeichenbereichs wurde nicht importiert."},
+        {Fault::cut, "geladen", "1 Objekt am Ende der unvollständigen Datei wurde nicht geladen."},
+        {Fault::cut, "importiert", "1 Objekt am Ende der unvollständigen Datei wurde nicht importiert."},
+    };
+    for (const Sentence& s : sentences)
+        if (s.fault == f && verb == s.verb) return s.text;
+    return "";
 }
+
+// The sentence that opens the message of a file that ends too soon (the
+// CAD import, MBA and QRX).
+const std::string file_incomplete =
+    "Die Datei ist unvollständig: Sie endet, bevor die Zeichnung zu Ende ist. Importiert wurde, was bis dahin "
+    "lesbar war.";
 
 // The objects a message says were left out: the numbers that lead its
 // sentences of the form "n Objekt(e) ... wurde(n) nicht ...".
@@ -242,7 +265,7 @@ protected:
 // In + told == held, and the message is the one the fault asks for.
 void expect_told(Fault f, const std::vector<std::string>& shown, const std::string& verb, int32_t held,
                  const std::string& incomplete) {
-    const std::string told = left_out_message(counted(f), verb);
+    const std::string told = sentence_for(f, verb);
     if (f == Fault::none) {
         EXPECT_EQ(shown, std::vector<std::string>{});
     } else if (f == Fault::cut) {
@@ -292,9 +315,8 @@ TEST_F(ReaderLeftOut, NativePlanAndQrxTellEveryObjectLeftOutAndWhy) {
                 format.read(bytes);
                 const std::vector<std::string> shown = take_shown_messages();
                 EXPECT_EQ(live_count(), fault == Fault::none ? 3 : 2);
-                const std::string incomplete = format.sheet_relative
-                                                   ? std::string(msg_file_incomplete)
-                                                   : std::string("Die Zeichnung ist unvollständig");
+                const std::string incomplete =
+                    format.sheet_relative ? file_incomplete : std::string("Die Zeichnung ist unvollständig");
                 expect_told(fault, shown, format.verb, 3, incomplete);
             }
         }
@@ -371,7 +393,7 @@ TEST_F(ReaderLeftOut, MbaTellsEveryRecordLeftOutAndWhy) {
             read_mba_bytes(file, folder);
             const std::vector<std::string> shown = take_shown_messages();
             EXPECT_EQ(live_count(), v.fault == Fault::none ? 3 : 2);
-            expect_told(v.fault, shown, "importiert", 3, msg_file_incomplete);
+            expect_told(v.fault, shown, "importiert", 3, file_incomplete);
         }
     }
 }
@@ -467,7 +489,7 @@ TEST_F(ReaderLeftOut, TheDxfImportTellsEveryEntityLeftOutAndWhy) {
             ASSERT_TRUE(import_cad_file(path));
             const std::vector<std::string> shown = take_shown_messages();
             EXPECT_EQ(live_count(), v.fault == Fault::none ? 3 : 2);
-            expect_told(v.fault, shown, "importiert", 3, msg_file_incomplete);
+            expect_told(v.fault, shown, "importiert", 3, file_incomplete);
         }
     }
 }
@@ -514,7 +536,7 @@ TEST_F(ReaderLeftOut, TheSvgImportTellsEveryElementLeftOutAndWhy) {
             ASSERT_TRUE(import_cad_file(path));
             const std::vector<std::string> shown = take_shown_messages();
             EXPECT_EQ(live_count(), v.fault == Fault::none ? 3 : 2);
-            expect_told(v.fault, shown, "importiert", 3, msg_file_incomplete);
+            expect_told(v.fault, shown, "importiert", 3, file_incomplete);
         }
     }
 }
@@ -547,8 +569,106 @@ TEST_F(ReaderLeftOut, TheHpglImportTellsEveryCommandLeftOutAndWhy) {
             ASSERT_TRUE(import_cad_file(path));
             const std::vector<std::string> shown = take_shown_messages();
             EXPECT_EQ(live_count(), v.fault == Fault::none ? 3 : 2);
-            expect_told(v.fault, shown, "importiert", 3, msg_file_incomplete);
+            expect_told(v.fault, shown, "importiert", 3, file_incomplete);
         }
+    }
+}
+
+// ---- records damaged, or out of the range by their size -----------------------------------------
+
+// A record that lacks what it needs or contradicts itself, a text whose
+// height (or width factor) puts its glyphs beyond the range, and a plot cut
+// inside a coordinate pair: each is told with its reason, between two
+// objects that come in whole; a text with a code that never ends comes in.
+TEST_F(ReaderLeftOut, DamagedRecordsAndTextsTooLargeAreToldWithTheirReason) {
+    const std::string damaged = "1 beschädigtes Objekt (fehlende oder widersprüchliche Angaben) wurde nicht importiert.";
+    const std::string beyond = "1 Objekt außerhalb des Zeichenbereichs wurde nicht importiert.";
+    const std::string line = "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n10\n21\n10\n31\n0\n";
+    const auto dxf = [&line](const std::string& entity) {
+        return "0\nSECTION\n2\nENTITIES\n" + line + entity + line + "0\nENDSEC\n0\nEOF\n";
+    };
+    const std::string good = "PU0,4000;PD400,4000;PU;";
+    struct Case {
+        const char* what;
+        const char* name;
+        std::string file;
+        int32_t in;
+        std::vector<std::string> told;
+    };
+    const Case cases[] = {
+        {"ARC_DIMENSION without its points 13 and 14", "plan.dxf",
+         dxf("0\nARC_DIMENSION\n8\n0\n10\n0\n20\n14\n30\n0\n15\n0\n25\n0\n35\n0\n"), 2, {damaged}},
+        {"ARC_DIMENSION without its point 14", "plan.dxf",
+         dxf("0\nARC_DIMENSION\n8\n0\n10\n0\n20\n14\n30\n0\n15\n0\n25\n0\n35\n0\n13\n10\n23\n0\n33\n0\n"), 2,
+         {damaged}},
+        {"TEXT of height 1e30", "plan.dxf", dxf("0\nTEXT\n8\n0\n10\n1\n20\n1\n30\n0\n40\n1e30\n1\nWand\n"), 2,
+         {beyond}},
+        {"TEXT whose width factor scales it beyond the range", "plan.dxf",
+         dxf("0\nTEXT\n8\n0\n10\n1\n20\n1\n30\n0\n40\n2.5\n41\n1e25\n1\nWand\n"), 2, {beyond}},
+        {"MTEXT with a font code that never ends", "plan.dxf",
+         dxf("0\nMTEXT\n8\n0\n10\n1\n20\n1\n30\n0\n40\n2.5\n1\nRaum \\fArial|b1|i0 1\n"), 3, {}},
+        {"MTEXT with a height code that never ends", "plan.dxf",
+         dxf("0\nMTEXT\n8\n0\n10\n1\n20\n1\n30\n0\n40\n2.5\n1\nRaum 1\\H\n"), 3, {}},
+        {"HPGL cut inside a coordinate pair", "plan.plt", "IN;SP1;" + good + good + "PU0,0;PD800", 2,
+         {file_incomplete + "\r1 Objekt am Ende der unvollständigen Datei wurde nicht importiert."}},
+        {"HPGL with a coordinate without its partner", "plan.plt", "IN;SP1;" + good + "PU0,0;PD800;" + good, 2,
+         {damaged}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = write(c.name, c.file);
+        fresh();
+        take_shown_messages();
+        ASSERT_TRUE(import_cad_file(path));
+        const std::vector<std::string> shown = take_shown_messages();
+        EXPECT_EQ(shown, c.told);
+        EXPECT_EQ(live_count(), c.in);
+        EXPECT_EQ(live_count() + count_said(shown), 3);
+    }
+}
+
+// The text of an MTEXT whose code never ends is the text it holds, the code as it stands.
+TEST_F(ReaderLeftOut, AnMtextCodeThatNeverEndsStandsAsText) {
+    const std::string path = write("plan.dxf",
+                                   "0\nSECTION\n2\nENTITIES\n0\nMTEXT\n8\n0\n10\n1\n20\n1\n30\n0\n40\n2.5\n1\n"
+                                   "Raum \\fArial|b1|i0 1\n0\nENDSEC\n0\nEOF\n");
+    ASSERT_TRUE(import_cad_file(path));
+    const std::vector<int32_t> texts = test::positions_of(kind_flowing_text);
+    ASSERT_EQ(texts.size(), 1u);
+    double x = 0, y = 0;
+    int n = 0;
+    ASSERT_TRUE(get_flowing_text_lines(texts[0], x, y, n));
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(state.text.text_lines[1], "Raum \\fArial|b1|i0 1");
+}
+
+// A flowing text whose count of lines disagrees with the lines it holds is
+// a damaged record: the drawing reader goes on after it and says so.
+TEST_F(ReaderLeftOut, TheDrawingReaderTellsADamagedRecord) {
+    const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
+    begin_undo_step();
+    good_line(ox, oy, 100);
+    binary_kinds[10].make(ox, oy);  // the flowing text, its x at the mark
+    good_line(ox, oy, 110);
+    ASSERT_EQ(std::string(binary_kinds[10].name), "flowing text");
+    int failed = 0;
+    std::string bytes = encode_drawing(failed);
+    const size_t at = bytes.find(bytes_of(ox + mark));
+    ASSERT_NE(at, std::string::npos);
+    // x, y, height, box width, angle, alignment: then the count of lines, 1.
+    const size_t count = at + 8 + 8 + 4 + 4 + 4 + 1;
+    ASSERT_EQ(bytes[count], 1);
+    for (const char wrong : {char(2), char(0), char(200)}) {
+        SCOPED_TRACE(int(uint8_t(wrong)));
+        std::string damaged = bytes;
+        damaged[count] = wrong;
+        fresh();
+        take_shown_messages();
+        read_drawing_bytes(damaged);
+        const std::vector<std::string> shown = take_shown_messages();
+        EXPECT_EQ(shown, std::vector<std::string>{
+                             "1 beschädigtes Objekt (fehlende oder widersprüchliche Angaben) wurde nicht geladen."});
+        EXPECT_EQ(test::live_kinds(), (std::vector<int>{kind_line, kind_line}));
     }
 }
 

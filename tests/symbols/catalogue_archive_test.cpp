@@ -272,5 +272,55 @@ TEST(CatalogueArchive, AnEntryThatCannotBePlacedKeepsTheArchive) {
     EXPECT_EQ(files, (QStringList{"Symbole.zkk", "eins.zks", "zwei.zks"}));
 }
 
+// The unpacking removes only what it made: a folder of the user's named as
+// the unpacking once named its own stays with what it holds, and an entry
+// that bears the archive's own name is refused with a message, the archive
+// kept (written, it would have been deleted with the archive).
+TEST(CatalogueArchive, WhatTheUnpackingDidNotMakeStays) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> entries;
+        bool ok;
+        int unpacked;
+        std::string message;
+        QStringList left;  // the folder afterwards, the user's folder included
+    };
+    const std::vector<Case> cases = {
+        {"the user's folder beside an archive", {{"a.zks", "aaa"}, {"b.zks", "bb"}}, true, 2, "",
+         {".Symbole.zkk.auspacken", "a.zks", "b.zks"}},
+        {"an entry named as the archive", {{"a.zks", "aaa"}, {"Symbole.zkk", "xx"}, {"b.zks", "bb"}}, false, 2,
+         "Ein Eintrag mit dem Namen des Archivs selbst wurde nicht ausgepackt; das Archiv bleibt erhalten:\r"
+         "Symbole.zkk",
+         {".Symbole.zkk.auspacken", "Symbole.zkk", "a.zks", "b.zks"}},
+        {"an entry named as the archive in other case", {{"symbole.ZKK", "xx"}}, false, 0,
+         "Ein Eintrag mit dem Namen des Archivs selbst wurde nicht ausgepackt; das Archiv bleibt erhalten:\r"
+         "symbole.ZKK",
+         {".Symbole.zkk.auspacken", "Symbole.zkk"}},
+        {"an entry named as the user's folder", {{".Symbole.zkk.auspacken", "x"}, {"a.zks", "aaa"}}, false, 1, "",
+         {".Symbole.zkk.auspacken", "Symbole.zkk", "a.zks"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(QDir(dir.path()).mkdir(".Symbole.zkk.auspacken"));
+        put(dir.filePath(".Symbole.zkk.auspacken/meins.txt"), "meine Notizen");
+        put(dir.filePath(".Symbole.zkk.auspacken/0"), "auch meins");
+        const QByteArray archive = bytes_of(archive_of(c.entries));
+        put(dir.filePath("Symbole.zkk"), archive);
+
+        const ArchiveResult r = auspacken(0, from_qstring(dir.path()));
+        EXPECT_EQ(r.ok, c.ok);
+        EXPECT_EQ(r.entries, c.unpacked);
+        if (!c.message.empty()) EXPECT_EQ(r.message, c.message);
+        EXPECT_EQ(everything_in(dir.path()), c.left);
+        EXPECT_EQ(get(dir.filePath(".Symbole.zkk.auspacken/meins.txt")), "meine Notizen");
+        EXPECT_EQ(get(dir.filePath(".Symbole.zkk.auspacken/0")), "auch meins");
+        if (!c.ok) EXPECT_EQ(get(dir.filePath("Symbole.zkk")), archive);
+        for (const auto& [name, contents] : c.entries)
+            if (name.find(".zks") != std::string::npos && name != ".Symbole.zkk.auspacken")
+                EXPECT_EQ(get(dir.filePath(to_qstring(name))), QByteArray::fromStdString(contents)) << name;
+    }
+}
+
 }  // namespace
 }  // namespace zk

@@ -237,6 +237,11 @@ std::string left_out_message(const LeftOut& l, const std::string& verb) {
         add("1 Objekt, das sich nicht darstellen lässt, wurde nicht " + verb + ".");
     else if (l.unshown > 1)
         add(std::to_string(l.unshown) + " Objekte, die sich nicht darstellen lassen, wurden nicht " + verb + ".");
+    if (l.damaged == 1)
+        add("1 beschädigtes Objekt (fehlende oder widersprüchliche Angaben) wurde nicht " + verb + ".");
+    else if (l.damaged > 1)
+        add(std::to_string(l.damaged) + " beschädigte Objekte (fehlende oder widersprüchliche Angaben) wurden nicht " +
+            verb + ".");
     return out;
 }
 

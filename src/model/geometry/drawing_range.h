@@ -102,12 +102,14 @@ struct LeftOut {
     int32_t unreadable = 0;    // a value that is no number, or infinite
     int32_t cut_short = 0;     // cut off where the file ends before its end
     int32_t unshown = 0;       // what the file makes of it no object of the program shows
-    int32_t total() const { return beyond_range + unreadable + cut_short + unshown; }
+    int32_t damaged = 0;       // a record that lacks a value it needs, or whose values contradict each other
+    int32_t total() const { return beyond_range + unreadable + cut_short + unshown + damaged; }
     LeftOut& operator+=(const LeftOut& o) {
         beyond_range += o.beyond_range;
         unreadable += o.unreadable;
         cut_short += o.cut_short;
         unshown += o.unshown;
+        damaged += o.damaged;
         return *this;
     }
     bool operator==(const LeftOut&) const = default;

@@ -1,0 +1,48 @@
+#pragma once
+// The texts of the DXF import: where a TEXT, an attribute and an MTEXT
+// stand, which way they run and what they read.
+//
+//   TextLayoutCodes         a TEXT's generation flags and horizontal alignment
+//   font_of                 the face a text style's font file stands for
+//   single_line_placement   a TEXT's or an attribute's anchor, alignment and direction
+//   orient_text             a text's direction and up side, kept readable
+//   place_text              a text under a transform
+
+#include <string>
+
+#include <dxflib/dl_entities.h>
+
+#include "exchange/cad_entity.h"
+#include "exchange/dxf_block_transforms.h"
+
+namespace zk {
+
+// A TEXT's or an attribute's generation flags (71) and horizontal
+// alignment (72) as its text part gives them: an attribute's own part
+// uses the same codes for its multi-line flag and its lock.
+struct TextLayoutCodes {
+    int flags = 0, horizontal = 0;
+    bool attribute_part = false;
+};
+
+std::string font_of(const std::string& file);
+
+// Where a TEXT or an attribute stands and which way it runs. Left-aligned
+// on the base line its first point counts, otherwise its second;
+// "aligned" and "fit" span the line from the first point to the second,
+// centred between them on the base line and turned along them. Set
+// backward or upside down, its glyphs are mirrored along or across the
+// base line: the text is kept readable in the place the mirrored one
+// takes (see orient_text).
+void single_line_placement(CadEntity& e, const DL_TextData& d, const TextLayoutCodes& codes);
+
+// A text's direction and up side as they lie in the drawing: seen from
+// behind (up on the right of the direction), the text would read
+// mirrored. It is kept readable with its up side where it was, so it
+// runs the other way from its anchor and left and right alignment swap.
+void orient_text(CadEntity& e, TPointD run, TPointD up);
+
+// A text in coordinates that m maps onto the drawing.
+void place_text(CadEntity& e, const Affine& m);
+
+}  // namespace zk
