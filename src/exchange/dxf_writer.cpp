@@ -465,9 +465,9 @@ private:
         if (n < 0 || n > 255) throw MbaDefect("D");
         std::vector<std::string> lines;
         for (int32_t i = 0; i < n; ++i) {
+            // A line break in a line came as its escape: it is the text's own.
             std::string line = in_.text();
             in_.text();  // style string
-            while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
             lines.push_back(line == "G " ? std::string("G") : line);
         }
         // The writer moved the anchor by the angle; this is the text's own corner.

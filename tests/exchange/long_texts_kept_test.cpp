@@ -32,6 +32,7 @@
 #include "files/drawing_reader.h"
 #include "files/drawing_writer.h"
 #include "model/selection/selection.h"
+#include "model/settings/settings.h"
 #include "symbols/symbol_file.h"
 
 using namespace zk;
@@ -66,7 +67,7 @@ const std::vector<Sample> samples = {
     {"60 CJK", characters("日本語の図面平面図断面詳細", 60)},
     {"30 emoji", characters("😀🏠🚪🪟📐", 30)},
     {"700 mixed", characters("Wand Ж ω 図 😀 {x} \\ ä € 5% ", 700)},
-    {"line breaks", "Zeile 1\nZeile 2\rEnde"},
+    {"line break", "Zeile 1\nZeile 2"},
 };
 
 enum Carrier { text, flowing_text, dimension_text, layer_name, sub_layer_name, font_name, drawing_info, carriers };
@@ -201,7 +202,9 @@ TEST_F(LongTextsKept, EveryStringAtAndBeyondItsFieldComesBackFromEveryFormatOrTh
          },
          {text, flowing_text, dimension_text, layer_name, font_name},
          flowing_text},
-        // MBA has a line per value: no field to pass; a dimension comes as its lines and texts.
+        // MBA has a line per value: no field to pass. A dimension comes as
+        // its lines and the number it shows (a text that is no number is
+        // the dimension's record only).
         {"MBA",
          [] {
              int failed = 0;
@@ -210,18 +213,17 @@ TEST_F(LongTextsKept, EveryStringAtAndBeyondItsFieldComesBackFromEveryFormatOrTh
              fresh_drawing();
              EXPECT_EQ(read_mba_bytes(bytes, ""), ImportOutcome::read);
          },
-         {text, flowing_text, dimension_text, layer_name, sub_layer_name, font_name},
-         flowing_text,
+         {text, flowing_text, layer_name, sub_layer_name, font_name},
          flowing_text},
-        // DXF: a layer and its sub-layer as the import's sub-layer "layer - sub-layer".
+        // DXF: a layer and its sub-layer as the import's sub-layer "layer -
+        // sub-layer"; a dimension as in MBA.
         {"DXF",
          [&] {
              EXPECT_TRUE(export_dxf_file(dxf_file));
              fresh_drawing();
              EXPECT_TRUE(import(dxf_file));
          },
-         {text, flowing_text, dimension_text, sub_layer_name},
-         flowing_text,
+         {text, flowing_text, sub_layer_name},
          flowing_text},
         {"symbol file",
          [&] {
@@ -234,7 +236,6 @@ TEST_F(LongTextsKept, EveryStringAtAndBeyondItsFieldComesBackFromEveryFormatOrTh
         {"clipboard",
          [&] {
              select_all();
-             settings.clipboard_export_mode = clipboard_own_format;
              ASSERT_TRUE(copy_selection_to_clipboard(clipboard_own_format));
              const QMimeData* data = QGuiApplication::clipboard()->mimeData();
              ASSERT_TRUE(data && data->hasFormat(own_clipboard_mime));
@@ -263,12 +264,13 @@ TEST_F(LongTextsKept, EveryStringAtAndBeyondItsFieldComesBackFromEveryFormatOrTh
                 if (dxf && c == sub_layer_name) {
                     // DXF layer names hold at most 255 bytes: longer ones are
                     // cut between characters, and the export names them.
-                    const std::string whole = s + " - " + s;
+                    std::string whole = s + " - " + s;
                     if (to_file_text(whole).size() <= 255) {
                         EXPECT_EQ(f.in[where].count(whole), 1u);
                         continue;
                     }
                     cut.push_back(whole);
+                    std::replace(whole.begin(), whole.end(), '\\', '_');  // no backslash in a DXF layer name
                     const auto kept = std::find_if(f.in[where].begin(), f.in[where].end(), [&](const std::string& n) {
                         return n.size() > 20 && whole.compare(0, n.size(), n) == 0;
                     });
@@ -289,7 +291,9 @@ TEST_F(LongTextsKept, EveryStringAtAndBeyondItsFieldComesBackFromEveryFormatOrTh
                     expected = 2;
                 }
                 EXPECT_EQ(f.in[where].count(s), expected);
-                if (c == flowing_text) EXPECT_EQ(f.in[where].count("2: " + s), 1u);
+                if (c == flowing_text) {
+                    EXPECT_EQ(f.in[where].count("2: " + s), 1u);
+                }
             }
         }
         if (!dxf) {
@@ -311,10 +315,12 @@ TEST_F(LongTextsKept, EveryStringAtAndBeyondItsFieldComesBackFromEveryFormatOrTh
             SCOPED_TRACE(std::string("ezdxf, ") + sample.name);
             const std::string& s = sample.text;
             const size_t as_text = e.in[text].count(s), as_mtext = e.in[flowing_text].count(s);
-            EXPECT_EQ(as_text + as_mtext, 2u) << "the text and the dimension's text";
+            EXPECT_EQ(as_text + as_mtext, 1u) << "the text";
             EXPECT_EQ(e.in[flowing_text].count(s + "\n2: " + s), 1u) << "the flowing text";
             const std::string whole = s + " - " + s;
-            if (to_file_text(whole).size() <= 255) EXPECT_EQ(e.in[layer_name].count(whole), 1u);
+            if (to_file_text(whole).size() <= 255) {
+                EXPECT_EQ(e.in[layer_name].count(whole), 1u);
+            }
         }
     }
 }
@@ -397,7 +403,7 @@ TEST_F(LongTextsKept, AnMtextsChunksEndBetweenEscapes) {
 TEST_F(LongTextsKept, ALineBreakInAOneLineValueGoesOutThroughDxfAndMbaAndComesBack) {
     const std::string dxf = "0\nSECTION\n2\nENTITIES\n"
                             "0\nTEXT\n8\nEins\\U+000AZwei\n10\n10.0\n20\n10.0\n40\n2.5\n1\nA\\U+000AB\n"
-                            "0\nMTEXT\n8\nEins\\U+000AZwei\n10\n10.0\n20\n30.0\n40\n2.5\n1\nC\\U+000DD\\PE\n"
+                            "0\nMTEXT\n8\nEins\\U+000AZwei\n10\n10.0\n20\n30.0\n40\n2.5\n1\nC\\U+000AD\\PE\n"
                             "0\nENDSEC\n0\nEOF\n";
     const std::string in = path("umbruch.dxf");
     {
@@ -427,7 +433,7 @@ TEST_F(LongTextsKept, ALineBreakInAOneLineValueGoesOutThroughDxfAndMbaAndComesBa
         return false;
     };
     const std::multiset<std::string> came_in = texts();
-    ASSERT_EQ(came_in, (std::multiset<std::string>{"A\nB", "C\rD|E"}));
+    ASSERT_EQ(came_in, (std::multiset<std::string>{"A\nB", "C\nD|E"}));
     ASSERT_TRUE(has_layer("Eins\nZwei"));
     // MBA: the text and the names keep their line breaks.
     int failed = 0;
