@@ -6,7 +6,9 @@
 //
 //   DrawingVersion, FileFormat       the six magics and what each carries
 //   tags                             one constant per record tag byte
+//   Addition, split_file_text        the rest of a text its field cannot hold, in a record of its own
 //   ByteWriter, ByteReader           little-endian coding; the reader never reads past its end
+//   RecordScope                      a record whose texts' rests go in front of it
 //   ByteSink, ByteSource             where a writer's pieces go, where a reader's window comes from
 //   scan_for_marker                  resynchronisation on "{|}"
 //   DrawingHeader                    magic, format word, sheet, pens, preview
@@ -92,8 +94,6 @@ inline constexpr int drawing_info_rows = 47;
 // beyond this file position.
 inline constexpr size_t preview_scan_limit = 84930;
 
-// ---- byte coding ------------------------------------------------------------------
-
 // ---- additions ------------------------------------------------------------------
 
 // A text whose file text passes its field (255 bytes of a short string,
@@ -128,6 +128,8 @@ struct SplitText {
     std::string_view head, rest;
 };
 SplitText split_file_text(std::string_view utf8, size_t max_bytes);
+
+// ---- byte coding ------------------------------------------------------------------
 
 // Where a ByteWriter passes its bytes on (the file being written).
 class ByteSink {
