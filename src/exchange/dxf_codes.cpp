@@ -178,7 +178,14 @@ std::vector<std::string> mtext_lines(std::string_view text) {
     while (i < text.size()) {
         const char c = text[i];
         if (c == '{' || c == '}') {  // a group: its text stays
-            ++i;
+            // Groups keep two percent signs apart ("%{}%c" is no diameter
+            // sign): the sign before them goes as "%%%", the code of one
+            // percent sign, so that special_characters leaves the two apart.
+            const size_t next = text.find_first_not_of("{}", i);
+            if (!lines.back().empty() && lines.back().back() == '%' && next != std::string_view::npos &&
+                text[next] == '%')
+                lines.back() += "%%";
+            i = next == std::string_view::npos ? text.size() : next;
             continue;
         }
         if (c == '^' && i + 1 < text.size()) {

@@ -39,6 +39,8 @@ std::string dxf_code_page_text(std::string_view utf8);
 // take for the start of a "\U+" escape is written as the escape of a
 // backslash, so that a typed "\U+0041" reads back as typed.
 std::string dxf_single_line_text(std::string_view utf8);
+// Lines for special_characters: a percent sign that a group keeps apart
+// from the next ("%{}%c") comes as "%%%", the code of the sign itself.
 std::vector<std::string> mtext_lines(std::string_view text);
 std::string special_characters(std::string_view text);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -59,21 +60,117 @@ const char* line_type_of(int style) {
     return "CONTINUOUS";
 }
 
-// A name as DXF layer names may hold it (UTF-8): no < > / \ " : ; ? * | = `
-// and no control characters.
+// A name as DXF layer names may hold it (UTF-8): no < > / \ " : ; ? * | = `;
+// a control character goes as its "\U+00XX" escape, which DXF readers
+// decode (the name holds no backslash of its own).
 std::string allowed_layer_name(const std::string& name) {
+    static constexpr char hex[] = "0123456789ABCDEF";
     std::string out;
     for (size_t i = 0; i < name.size();) {
         const size_t n = std::min(utf8_sequence_length(static_cast<unsigned char>(name[i])), name.size() - i);
         const char c = name[i];
-        if (n == 1 && (std::string_view("<>/\\\":;?*|=`").find(c) != std::string_view::npos ||
-                       static_cast<unsigned char>(c) < 32))
+        const auto b = static_cast<unsigned char>(c);
+        if (n == 1 && b < 32) {
+            out += "\\U+00";
+            out += hex[b >> 4];
+            out += hex[b & 0xF];
+        } else if (n == 1 && std::string_view("<>/\\\":;?*|=`").find(c) != std::string_view::npos) {
             out += '_';
-        else
+        } else {
             out.append(name, i, n);
+        }
         i += n;
     }
     return out.empty() ? std::string("0") : out;
+}
+
+// The longest layer name, in bytes of the file, that DXF readers take.
+constexpr size_t max_layer_name_bytes = 255;
+// A TEXT holds one line of at most this many bytes; a longer one goes as
+// MTEXT, whose text runs on in chunks of at most this size.
+constexpr size_t max_text_value_bytes = 250;
+
+// Where the chunk from `from` on must end to hold at most max_text_value_bytes:
+// between two escapes, never inside one ("\U+XXXX", a surrogate pair of them,
+// a doubled backslash), since readers decode the escapes chunk by chunk.
+size_t chunk_end(std::string_view text, size_t from) {
+    const auto escape_at = [&](size_t i) {
+        if (text.size() - i < 7 || text[i] != '\\' || text[i + 1] != 'U' || text[i + 2] != '+') return false;
+        return std::all_of(text.begin() + long(i) + 3, text.begin() + long(i) + 7,
+                           [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+    };
+    size_t i = from;
+    while (i < text.size()) {
+        size_t unit = 1;
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '\\') {
+            unit = 2;
+        } else if (escape_at(i)) {
+            unit = 7;
+            const char lead = char(std::toupper(static_cast<unsigned char>(text[i + 3])));
+            if (lead == 'D' && escape_at(i + 7)) unit = 14;  // a surrogate and its partner
+        }
+        if (i + unit - from > max_text_value_bytes) break;
+        i += unit;
+    }
+    return i == from ? std::min(text.size(), from + max_text_value_bytes) : i;
+}
+
+// An MTEXT as libdxflib writes one, with its text cut into chunks that end
+// between escapes.
+void write_mtext(DL_WriterA& dw, const DL_MTextData& data, const DL_Attributes& attributes) {
+    dw.entity("MTEXT");
+    dw.dxfString(100, "AcDbEntity");
+    dw.entityAttributes(attributes);
+    dw.dxfString(100, "AcDbMText");
+    dw.dxfReal(10, data.ipx);
+    dw.dxfReal(20, data.ipy);
+    dw.dxfReal(30, data.ipz);
+    dw.dxfReal(40, data.height);
+    dw.dxfReal(41, data.width);
+    dw.dxfInt(71, data.attachmentPoint);
+    dw.dxfInt(72, data.drawingDirection);
+    const std::string_view text = data.text;
+    size_t at = 0;
+    for (size_t end = chunk_end(text, at); end < text.size(); end = chunk_end(text, at)) {
+        dw.dxfString(3, std::string(text.substr(at, end - at)));
+        at = end;
+    }
+    dw.dxfString(1, std::string(text.substr(at)));
+    dw.dxfString(7, data.style);
+    dw.dxfReal(50, data.angle / (2.0 * std::numbers::pi) * 360.0);
+    dw.dxfInt(73, data.lineSpacingStyle);
+    dw.dxfReal(44, data.lineSpacingFactor);
+}
+
+// The content of an MTEXT of these lines: its own backslashes and braces
+// escaped, lines apart by "\P", a caret as "^ " (a caret before a letter
+// would stand for a control character), and an empty group between two
+// percent signs, so that a typed "%%c" is no diameter sign.
+std::string mtext_content(const std::vector<std::string>& lines) {
+    std::string joined;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i) joined += "\\P";
+        const std::string& line = lines[i];
+        for (size_t k = 0; k < line.size(); ++k) {
+            const char c = line[k];
+            if (c == '\\') joined += "\\\\";
+            else if (c == '{') joined += "\\{";
+            else if (c == '}') joined += "\\}";
+            else if (c == '^') joined += "^ ";
+            else if (c == '%' && k + 1 < line.size() && line[k + 1] == '%') joined += "%{}";
+            else joined += c;
+        }
+    }
+    // The escapes of the characters outside the code page come after the
+    // text's own backslashes are doubled.
+    return dxf_code_page_text(joined);
+}
+
+// Whether a line goes as a TEXT: it fits one, and holds nothing a TEXT
+// reader takes for a code of its own ("%%" and the caret notation).
+bool fits_text_entity(const std::string& line) {
+    return dxf_single_line_text(line).size() <= max_text_value_bytes && line.find("%%") == std::string::npos &&
+           line.find('^') == std::string::npos;
 }
 
 // The OBJECTS section as libdxflib writes it, taken down pair by pair and
@@ -345,7 +442,7 @@ private:
     void write_text(const std::vector<std::string>& lines, double x, double yy, double h, double angle, double width) {
         if (lines.empty() || !(h > 0)) return;
         const double a = angle / deg;
-        if (lines.size() == 1) {
+        if (lines.size() == 1 && fits_text_entity(lines[0])) {
             // the base line lies 1.38 heights below the top of the text box
             const double bx = x + 1.38 * h * std::sin(a), by = yy + 1.38 * h * std::cos(a);
             dxf_.writeText(dw_,
@@ -353,22 +450,10 @@ private:
                            attributes());
             return;
         }
-        std::string joined;
-        for (size_t i = 0; i < lines.size(); ++i) {
-            if (i) joined += "\\P";
-            for (char c : lines[i]) {
-                if (c == '\\') joined += "\\\\";
-                else if (c == '{') joined += "\\{";
-                else if (c == '}') joined += "\\}";
-                else joined += c;
-            }
-        }
-        // The escapes of the characters outside the code page come after the
-        // text's own backslashes are doubled.
-        dxf_.writeMText(dw_,
-                        DL_MTextData(x, y(yy), 0, std::cos(a), std::sin(a), 0, h, std::max(width, 0.0), 1, 1, 1, 1.0,
-                                     dxf_code_page_text(joined), "Standard", a),
-                        attributes());
+        write_mtext(dw_,
+                    DL_MTextData(x, y(yy), 0, std::cos(a), std::sin(a), 0, h, std::max(width, 0.0), 1, 1, 1, 1.0,
+                                 mtext_content(lines), "Standard", a),
+                    attributes());
     }
 
     void text_block() {
@@ -380,9 +465,9 @@ private:
         if (n < 0 || n > 255) throw MbaDefect("D");
         std::vector<std::string> lines;
         for (int32_t i = 0; i < n; ++i) {
+            // A line break in a line came as its escape: it is the text's own.
             std::string line = in_.text();
             in_.text();  // style string
-            while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
             lines.push_back(line == "G " ? std::string("G") : line);
         }
         // The writer moved the anchor by the angle; this is the text's own corner.
@@ -399,6 +484,15 @@ private:
         for (int k = 0; k < 6; ++k) in_.boolean();
         const std::string text = in_.text();
         in_.text();  // font
+        if (!fits_text_entity(text)) {
+            // As an MTEXT standing on the text's base line (its lower left corner there).
+            const double a = angle / deg;
+            write_mtext(dw_,
+                        DL_MTextData(x, y(yy), 0, std::cos(a), std::sin(a), 0, h, 0.0, 7, 1, 1, 1.0,
+                                     mtext_content({text}), "Standard", a),
+                        attributes());
+            return;
+        }
         dxf_.writeText(dw_,
                        DL_TextData(x, y(yy), 0, x, y(yy), 0, h, 1.0, 0, 0, 0, dxf_single_line_text(text), "Standard",
                                    angle / deg),
@@ -409,18 +503,32 @@ private:
     // that DXF would take for one (forbidden characters made "_", letters
     // of another case) are told apart by a number.
     std::string layer_name(const std::string& source) {
-        const std::string allowed = allowed_layer_name(source);
+        const std::string whole = allowed_layer_name(source);
+        std::string allowed = whole;
         for (int k = 1;; ++k) {
-            const std::string candidate = k == 1 ? allowed : allowed + " (" + std::to_string(k) + ")";
+            const std::string number = k == 1 ? std::string() : " (" + std::to_string(k) + ")";
+            // A name longer than readers take is cut between characters
+            // (and the cut told), room left for the number.
+            const bool cut = dxf_code_page_text(whole + number).size() > max_layer_name_bytes;
+            allowed = cut ? whole.substr(0, file_text_prefix(whole, max_layer_name_bytes - number.size(),
+                                                             TextEscapes::doubled_backslashes))
+                          : whole;
+            const std::string candidate = allowed + number;
             const auto [it, added] = layer_sources_.try_emplace(dxf_layer_key(candidate), source);
             if (!added && it->second != source) continue;
             // Characters outside the code page as the escapes readers of the format decode.
             const std::string written = dxf_code_page_text(candidate);
             if (added) all_names_.push_back(written);
+            if (added && cut) cut_names.push_back(source);
             return written;
         }
     }
 
+public:
+    // The layer names cut to what DXF readers take, as the drawing has them.
+    std::vector<std::string> cut_names;
+
+private:
     MbaLines in_;
     DL_Dxf& dxf_;
     DL_WriterA& dw_;
@@ -436,7 +544,7 @@ private:
 
 }  // namespace
 
-int16_t AscToDxf(std::string_view mba, const std::string& target, bool utf8) {
+int16_t AscToDxf(std::string_view mba, const std::string& target, bool utf8, std::vector<std::string>* cut_names) {
     // Written beside the target and renamed over it once complete.
     const QFileInfo info(to_qstring(target));
     QTemporaryFile scratch(info.absolutePath() + "/." + info.fileName() + ".XXXXXX");
@@ -449,7 +557,9 @@ int16_t AscToDxf(std::string_view mba, const std::string& target, bool utf8) {
         DL_Dxf dxf;
         std::unique_ptr<DL_WriterA> dw(dxf.out(scratch_name.c_str(), DL_Codes::AC1015));
         if (!dw) return dxf_error_write;
-        code = MbaToDxf(mba, utf8, dxf, *dw).run();
+        MbaToDxf converter(mba, utf8, dxf, *dw);
+        code = converter.run();
+        if (cut_names) *cut_names = std::move(converter.cut_names);
         dw->close();
     }
     if (code != dxf_ok) return code;
@@ -465,14 +575,29 @@ int16_t AscToDxf(std::string_view mba, const std::string& target, bool utf8) {
     return dxf_ok;
 }
 
+std::string dxf_cut_names_text(const std::vector<std::string>& names) {
+    std::string text = "Beim DXF-Export gekürzt, da DXF-Ebenennamen höchstens 255 Byte fassen:";
+    for (const std::string& n : names) {
+        // The first 60 bytes, up to the next whole character.
+        size_t shown = std::min<size_t>(n.size(), 60);
+        while (shown < n.size() && (static_cast<unsigned char>(n[shown]) & 0xC0) == 0x80) ++shown;
+        text += "\r\"" + n.substr(0, shown) + (shown < n.size() ? "...\"" : "\"");
+    }
+    return text;
+}
+
 bool convert_mba_to_dxf(std::string_view mba, const std::string& target, bool utf8) {
     int16_t code = dxf_error_write;
+    std::vector<std::string> cut;
     try {
-        code = AscToDxf(mba, target, utf8);
+        code = AscToDxf(mba, target, utf8, &cut);
     } catch (const std::exception&) {
         code = dxf_error_write;  // a failure inside the converter is a failure, never a silent success
     }
-    if (code == dxf_ok) return true;
+    if (code == dxf_ok) {
+        if (!cut.empty()) show_message(dxf_cut_names_text(cut), MessageKind::Warning);
+        return true;
+    }
     std::string text = "DXF-Export-Error " + std::to_string(code);
     // The one cause the code cannot tell: the target is a folder.
     if (code == dxf_error_write && QFileInfo(to_qstring(target)).isDir()) text += "\r" + folder_at_target_text(target);

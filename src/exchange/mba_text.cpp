@@ -36,6 +36,25 @@ bool is_non_finite_number(std::string_view text) {
     return error == std::errc{} && !std::isfinite(v);
 }
 
+// UTF-8 text kept as it is, but for what would end its line (CR, LF) and a
+// backslash that would be read as the start of an escape: those go as their
+// escapes, as in the file text of the code page.
+std::string utf8_line_text(std::string_view utf8) {
+    if (utf8.find_first_of("\r\n\\") == std::string_view::npos) return std::string(utf8);
+    std::string out;
+    out.reserve(utf8.size() + 14);
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const char c = utf8[i];
+        const bool escape_lead = c == '\\' && i + 2 < utf8.size() && (utf8[i + 1] == 'U' || utf8[i + 1] == 'u') &&
+                                 utf8[i + 2] == '+';
+        if (c == '\r') out += "\\U+000D";
+        else if (c == '\n') out += "\\U+000A";
+        else if (escape_lead) out += "\\U+005C";
+        else out += c;
+    }
+    return out;
+}
+
 }  // namespace
 
 // ---- reading --------------------------------------------------------------------------
@@ -76,11 +95,11 @@ std::string MbaLines::raw() {
 
 std::string MbaLines::text() {
     const std::string line = raw();
-    return utf8_ ? line : from_file_text(line);
+    return from_file_text(line, TextEscapes::plain, utf8_);
 }
 
 std::string MbaLines::styled_text(std::string_view line, std::string& style) const {
-    return utf8_ ? std::string(line) : from_file_text(line, style);
+    return utf8_ ? from_file_text(line, TextEscapes::plain, true) : from_file_text(line, style);
 }
 
 int32_t MbaLines::integer() {
@@ -152,7 +171,7 @@ double four_decimals_inside(double v, double origin) {
 
 void MbaText::line(std::string_view utf8) {
     if (keep_utf8)
-        bytes.append(utf8);
+        bytes.append(utf8_line_text(utf8));
     else
         bytes.append(to_file_text(utf8));
     bytes.append("\r\n");

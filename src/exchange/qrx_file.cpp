@@ -1,6 +1,7 @@
 #include "exchange/qrx_file.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -57,6 +58,9 @@ private:
     void closed_shape(int32_t p);
     bool picture_record();
     void flowing_text_record(bool extra_float);
+    // The rest of a text of the next record or of a layer's name; bytes that
+    // are none stand for themselves, as every byte this reader does not know.
+    void addition();
     // Coordinates (where they land in the drawing), lengths and angles the
     // drawing can hold; a record with any other is left out and counted, as
     // one with a value that is no number or infinite.
@@ -80,6 +84,8 @@ private:
     ImportRun run_;
     double ox_ = 0, oy_ = 0;
     LeftOut left_out_;
+    // Layers that took their name from the file (its rest may follow).
+    std::array<bool, layer_count + 1> named_from_file_{};
 };
 
 // A dimension whose number the user placed by hand carries the position in
@@ -128,6 +134,20 @@ TPointD QrxReader::number_position() {
     return {x + ox_, y + oy_};
 }
 
+void QrxReader::addition() {
+    const size_t at = in_.pos();
+    Addition a;
+    if (!in_.read_addition(a)) {
+        in_.failed = false;
+        in_.seek(at);
+        return;
+    }
+    std::string* name = a.target == AdditionTarget::layer_name && a.first >= 1 && a.first <= uint32_t(layer_count)
+                            ? &state.layers.layer_names[a.first]
+                            : nullptr;
+    if (name && !name->empty() && named_from_file_[a.first]) *name += a.rest;
+}
+
 bool QrxReader::read_header() {
     const bool open = !run_.merging();
     in_.skip(magic_size);
@@ -166,6 +186,7 @@ bool QrxReader::read_header() {
         if (k > layer_count) continue;
         if (name.empty()) name = system_texts.text_layer_prefix + std::to_string(k);
         if (!name_layer(k, name, run_.merging())) continue;
+        named_from_file_[size_t(k)] = true;
         state.layers.layer_visible[size_t(k)] = 1;
         state.layers.layer_scales[size_t(k)] = 0;
         name_sub_layer(k, 1, system_texts.text_sub_layer_prefix + "1", false);
@@ -458,6 +479,11 @@ ImportOutcome QrxReader::run() {
                 break;
             }
             const uint8_t tag = in_.u8();
+            if (tag == tag::addition) {
+                addition();
+                continue;
+            }
+            in_.begin_record();
             if (!record(tag, end)) {
                 // The data ends inside the record: its object is cut off.
                 // Otherwise the record holds what cannot be had (a picture).
@@ -509,7 +535,11 @@ private:
         for (int i = 0; i < n; ++i) point({store.point_buffer_x[size_t(i)], store.point_buffer_y[size_t(i)]});
     }
 
-    ByteWriter out_;
+    ByteWriter out_ = [] {
+        ByteWriter w;
+        w.addition_markers = false;  // records without markers
+        return w;
+    }();
     double ox_ = state.sheet.sheet_origin_x, oy_ = state.sheet.sheet_origin_y;
 };
 
@@ -641,6 +671,7 @@ void QrxWriter::object(int32_t p) {
             TPointD p1, p2, p3, p4;
             uint8_t kind = 0;
             if (!d || !evaluate_dimension(p, 0, 0, p1, p2, p3, p4, kind)) return;
+            const RecordScope record(out_);
             out_.u8('M');
             point(p1);
             point(p2);
@@ -675,6 +706,7 @@ void QrxWriter::object(int32_t p) {
             if (!get_text_position_and_string(p, x, y, text) ||
                 !get_text_attributes(p, font, height, second, angle, style))
                 return;
+            const RecordScope record(out_);
             out_.u8('T');
             point({x, y});
             out_.f32(height);
@@ -693,6 +725,7 @@ void QrxWriter::object(int32_t p) {
             double x = 0, y = 0;
             int n = 0;
             if (!get_flowing_text_attributes(p, a) || !get_flowing_text_lines_second_buffers(p, x, y, n)) return;
+            const RecordScope record(out_);
             out_.u8('d');
             point({x, y});
             out_.f32(a.height);
@@ -709,6 +742,7 @@ void QrxWriter::object(int32_t p) {
         case kind_group_start: {
             TBox box;
             if (!get_group_box(p, box)) return;
+            const RecordScope record(out_);
             out_.u8('G');
             out_.f64(box.min_x);
             out_.f64(box.min_y);
@@ -738,6 +772,12 @@ void QrxWriter::object(int32_t p) {
 std::string QrxWriter::run() {
     header();
     settings();
+    // What the layer names of the header could not hold.
+    for (int l = 1; l <= layer_count; ++l) {
+        const std::string& name = state.layers.layer_names[size_t(l)];
+        const std::string_view rest = split_file_text(name, 255).rest;
+        if (!rest.empty()) out_.addition({AdditionTarget::layer_name, uint32_t(l), 0, std::string(rest), {}, false});
+    }
     int64_t colour = -1;
     int layer = 0, pen = 127, style = 127;
     for (int32_t p = 1; p <= store.object_count; ++p) {

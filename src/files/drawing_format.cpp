@@ -10,34 +10,175 @@ namespace zk {
 
 // ---- byte coding ------------------------------------------------------------------
 
+namespace {
+
+// The bytes of an addition's texts: each byte as two of 0x30..0x3F.
+void append_halves(std::string& out, std::string_view bytes) {
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        out += char(0x30 + (b >> 4));
+        out += char(0x30 + (b & 0x0F));
+    }
+}
+
+void encode_addition(std::string& out, const Addition& a, bool marker) {
+    out += char(tag::addition);
+    out += char('0' + uint8_t(a.target));
+    out += ',';
+    out += std::to_string(a.first);
+    out += ',';
+    out += std::to_string(a.second);
+    out += ',';
+    append_halves(out, to_file_text(a.rest));
+    if (a.styled) {
+        out += '/';
+        append_halves(out, a.styles);
+    }
+    out += '.';
+    if (marker) out.append(marker_bytes, 3);
+}
+
+// The style digits of a line's first `characters` characters and of the rest.
+std::pair<std::string_view, std::string_view> split_styles(std::string_view styles, size_t characters) {
+    const size_t n = std::min(characters, styles.size());
+    return {styles.substr(0, n), styles.substr(n)};
+}
+
+}  // namespace
+
+SplitText split_file_text(std::string_view utf8, size_t max_bytes) {
+    const size_t n = file_text_prefix(utf8, max_bytes);
+    return {utf8.substr(0, n), utf8.substr(n)};
+}
+
 void ByteWriter::short_bytes(std::string_view cp1252) {
     const size_t n = std::min<size_t>(cp1252.size(), 255);
     u8(uint8_t(n));
     raw(cp1252.substr(0, n));
 }
 
-void ByteWriter::short_string(std::string_view utf8) { short_bytes(to_file_text(utf8, TextEscapes::plain, 255)); }
+void ByteWriter::short_string(std::string_view utf8) {
+    ++field_;
+    const SplitText t = split_file_text(utf8, 255);
+    short_bytes(to_file_text(t.head));
+    if (!t.rest.empty()) rest_of_field(t.rest, {}, false);
+}
 
 void ByteWriter::long_string(std::string_view utf8) {
-    const std::string b = to_file_text(utf8, TextEscapes::plain, 65535);
+    ++field_;
+    const SplitText t = split_file_text(utf8, 65535);
+    const std::string b = to_file_text(t.head);
     u16(uint16_t(b.size()));
     raw(b);
+    if (!t.rest.empty()) rest_of_field(t.rest, {}, false);
 }
 
 void ByteWriter::styled_line(std::string_view utf8, std::string_view styles) {
-    std::string file_styles(styles);
-    short_bytes(to_file_text(utf8, file_styles, 255));
+    ++field_;
+    const SplitText t = split_file_text(utf8, 255);
+    const auto [head_styles, rest_styles] = split_styles(styles, utf8_character_count(t.head));
+    std::string file_styles(head_styles);
+    short_bytes(to_file_text(t.head, file_styles, 255));
     short_bytes(file_styles);
+    if (!t.rest.empty()) rest_of_field(t.rest, rest_styles, true);
 }
 
-std::string ByteReader::short_string() { return from_file_text(short_bytes()); }
+void ByteWriter::rest_of_field(std::string_view rest, std::string_view styles, bool styled) {
+    // Outside a record (the settings sections) the caller addresses the rest.
+    if (record_start_ == npos) return;
+    encode_addition(additions_,
+                    Addition{AdditionTarget::next_record, field_, 0, std::string(rest), std::string(styles), styled},
+                    addition_markers);
+}
 
-std::string ByteReader::long_string() { return from_file_text(bytes(u16())); }
+void ByteWriter::begin_record() {
+    end_record();
+    record_start_ = bytes.size();
+    field_ = 0;
+}
+
+void ByteWriter::end_record() {
+    if (record_start_ != npos && !additions_.empty()) bytes.insert(std::min(record_start_, bytes.size()), additions_);
+    additions_.clear();
+    record_start_ = npos;
+}
+
+void ByteWriter::addition(const Addition& a) { encode_addition(bytes, a, addition_markers); }
+
+std::string ByteReader::short_string() {
+    ++field_;
+    std::string s = from_file_text(short_bytes());
+    if (!rests_.empty())
+        if (const Addition* a = rest_for(field_)) s += a->rest;
+    return s;
+}
+
+std::string ByteReader::long_string() {
+    ++field_;
+    std::string s = from_file_text(bytes(u16()));
+    if (!rests_.empty())
+        if (const Addition* a = rest_for(field_)) s += a->rest;
+    return s;
+}
 
 void ByteReader::styled_line(std::string& utf8, std::string& styles) {
+    ++field_;
     const std::string_view line = short_bytes();
     styles = short_bytes();
     utf8 = from_file_text(line, styles);
+    if (rests_.empty()) return;
+    if (const Addition* a = rest_for(field_)) {
+        utf8 += a->rest;
+        styles += a->styles;
+    }
+}
+
+bool ByteReader::read_addition(Addition& a) {
+    const auto number = [this](uint32_t& v) {
+        v = 0;
+        int digits = 0;
+        for (;;) {
+            const uint8_t c = u8();
+            if (failed) return false;
+            if (c == ',') return digits > 0;
+            if (c < '0' || c > '9' || ++digits > 9) return false;
+            v = v * 10 + uint32_t(c - '0');
+        }
+    };
+    // Bytes of two halves each up to the byte that ends them.
+    const auto halves = [this](std::string& out, uint8_t& end) {
+        out.clear();
+        for (;;) {
+            const uint8_t h = u8();
+            if (failed) return false;
+            if (h < 0x30 || h > 0x3F) {
+                end = h;
+                return true;
+            }
+            const uint8_t l = u8();
+            if (failed || l < 0x30 || l > 0x3F) return false;
+            out += char(((h - 0x30) << 4) | (l - 0x30));
+        }
+    };
+    const uint8_t target = u8();
+    if (failed || target < '0' || target > '3' || u8() != ',') return false;
+    a = Addition{};
+    a.target = AdditionTarget(target - '0');
+    std::string text;
+    uint8_t end = 0;
+    if (!number(a.first) || !number(a.second) || !halves(text, end)) return false;
+    if (end == '/') {
+        a.styled = true;
+        if (!halves(a.styles, end)) return false;
+    }
+    if (end != '.') return false;
+    a.rest = from_file_text(text);
+    if (a.target == AdditionTarget::next_record) {
+        field_ = 0;
+        std::erase_if(rests_, [&](const Addition& r) { return r.first == a.first; });
+        rests_.push_back(a);
+    }
+    return true;
 }
 
 bool scan_for_marker(ByteReader& in) {

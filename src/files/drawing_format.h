@@ -6,7 +6,9 @@
 //
 //   DrawingVersion, FileFormat       the six magics and what each carries
 //   tags                             one constant per record tag byte
+//   Addition, split_file_text        the rest of a text its field cannot hold, in a record of its own
 //   ByteWriter, ByteReader           little-endian coding; the reader never reads past its end
+//   RecordScope                      a record whose texts' rests go in front of it
 //   ByteSink, ByteSource             where a writer's pieces go, where a reader's window comes from
 //   scan_for_marker                  resynchronisation on "{|}"
 //   DrawingHeader                    magic, format word, sheet, pens, preview
@@ -76,6 +78,8 @@ inline constexpr uint8_t text = 'T', layer_protection = 'U', gradient = 'V', wal
 inline constexpr uint8_t texture_png = 'X', texture_jpeg = 'x', group_end = 'Y', end = 'Z';
 inline constexpr uint8_t dimension_switch_6 = 0xE4;  // 'ä'
 inline constexpr uint8_t stray_marker = '{';
+// The rest of a text that its field could not hold (see Addition).
+inline constexpr uint8_t addition = '~';
 }  // namespace tag
 
 inline constexpr char marker_bytes[3] = {'{', '|', '}'};
@@ -89,6 +93,41 @@ inline constexpr int drawing_info_rows = 47;
 // Without a stored picture size the header ends at the first marker that ends
 // beyond this file position.
 inline constexpr size_t preview_scan_limit = 84930;
+
+// ---- additions ------------------------------------------------------------------
+
+// A text whose file text passes its field (255 bytes of a short string,
+// 65535 of a long one) keeps in the field what fits, cut between
+// characters, and the rest goes in an addition record: the tag '~', then
+// only bytes from 0x20 to 0x3F, which no reader of these formats takes for
+// a record of its own (the drawing file's readers skip it to its marker,
+// the symbol file's and QRX's byte by byte):
+//   target digit ',' first number ',' second number ','
+//   the rest's file text, each byte as two digits 0x30 + its half
+//   ['/' the rest's style digits, one per character, in the same coding] '.'
+// and, in the drawing file, a marker. An addition for the next record's
+// strings stands in front of that record; the fields count from 1 in the
+// order the record holds them.
+enum class AdditionTarget : uint8_t {
+    next_record = 0,     // field `first` of the next record that holds texts
+    layer_name = 1,      // layer `first`
+    sub_layer_name = 2,  // sub-layer `second` of layer `first`
+    dimension_font = 3,  // the dimension font of the unit section
+};
+
+struct Addition {
+    AdditionTarget target = AdditionTarget::next_record;
+    uint32_t first = 0, second = 0;
+    std::string rest;    // UTF-8
+    std::string styles;  // one digit per character of rest
+    bool styled = false;
+};
+
+// The part of the text that fits in max_bytes of file text, and the rest.
+struct SplitText {
+    std::string_view head, rest;
+};
+SplitText split_file_text(std::string_view utf8, size_t max_bytes);
 
 // ---- byte coding ------------------------------------------------------------------
 
@@ -134,7 +173,8 @@ public:
     }
     void raw(std::string_view b) { bytes.append(b); }
     void marker() { bytes.append(marker_bytes, 3); }
-    // Text of the program (UTF-8) as file text (to_file_text), at most 255 bytes.
+    // Text of the program (UTF-8) as file text (to_file_text), at most 255
+    // bytes; inside a record the rest goes in front of it as an addition.
     void short_string(std::string_view utf8);
     // Bytes already in the file's code page.
     void short_bytes(std::string_view cp1252);
@@ -142,9 +182,20 @@ public:
     // A line of a flowing text and its style digits (one per character) as
     // two short strings: the file text, and one digit per byte of it.
     void styled_line(std::string_view utf8, std::string_view styles);
+
+    // Additions are closed by a marker (the drawing file's records).
+    bool addition_markers = true;
+    // A record that holds texts: from begin_record on its strings count from
+    // 1; end_record puts the additions of those that did not fit in front
+    // of it. RecordScope does both.
+    void begin_record();
+    void end_record();
+    // An addition record as it stands (addressed ones: the caller's place).
+    void addition(const Addition& a);
     void blob(std::string_view b) {
         u32(uint32_t(b.size()));
-        if (sink && b.size() >= piece) {
+        // Inside a record the bytes stay, so that additions can go in front.
+        if (sink && b.size() >= piece && record_start_ == npos) {
             // A large picture goes on as it stands, without a copy.
             drain();
             if (!sink_failed && !sink->put(b)) sink_failed = true;
@@ -154,12 +205,27 @@ public:
     }
 
 private:
+    static constexpr size_t npos = size_t(-1);
     template <class T>
     void put(T v) {
         char b[sizeof(T)];
         std::memcpy(b, &v, sizeof(T));
         bytes.append(b, sizeof(T));
     }
+    void rest_of_field(std::string_view rest, std::string_view styles, bool styled);
+    size_t record_start_ = npos;
+    uint32_t field_ = 0;
+    std::string additions_;
+};
+
+struct RecordScope {
+    explicit RecordScope(ByteWriter& out) : out_(out) { out_.begin_record(); }
+    ~RecordScope() { out_.end_record(); }
+    RecordScope(const RecordScope&) = delete;
+    RecordScope& operator=(const RecordScope&) = delete;
+
+private:
+    ByteWriter& out_;
 };
 
 // Where a ByteReader streams its bytes from (the file being read).
@@ -234,7 +300,7 @@ public:
         pos_ += n;
         return true;
     }
-    // Short string as UTF-8.
+    // Short string as UTF-8, with its addition's rest when one came.
     std::string short_string();
     std::string_view short_bytes() { return bytes(u8()); }
     std::string long_string();
@@ -242,6 +308,18 @@ public:
     // keeps them (one digit per character).
     void styled_line(std::string& utf8, std::string& styles);
     std::string_view blob() { return bytes(u32()); }
+
+    // The strings of the record whose tag was just read count from 1 (an
+    // addition's tag excepted). The rests of additions read before a record
+    // go to its strings, and are dropped after the next record that holds
+    // texts.
+    void begin_record() {
+        if (field_ > 0) rests_.clear();
+        field_ = 0;
+    }
+    // An addition after its tag, up to its marker (not read); false when
+    // the bytes are none. One for the next record is kept for it.
+    bool read_addition(Addition& a);
     // The next three bytes are the marker.
     bool marker() {
         std::string_view m = bytes(3);
@@ -277,6 +355,15 @@ private:
         pos_ += sizeof(T);
         return v;
     }
+
+    // The rest that an addition holds for the current record's field.
+    const Addition* rest_for(uint32_t field) const {
+        for (const Addition& a : rests_)
+            if (a.first == field) return &a;
+        return nullptr;
+    }
+    uint32_t field_ = 0;
+    std::vector<Addition> rests_;
 
     std::string_view window_;  // the bytes from base_ on
     size_t base_ = 0;

@@ -155,6 +155,7 @@ private:
     Outcome palette_record();
     Outcome texture_record(uint8_t tag);
     Outcome origins_record();
+    Outcome addition_record();
     void apply_shape_extras(int32_t p, const ShapeExtras& e);
     // A new object (position > 0) is stamped at once with the reading's step
     // and the fixed flag: whatever fails after it, it is part of the step,
@@ -403,6 +404,7 @@ void DrawingReader::record_loop() {
             end_reached_ = true;
             break;
         }
+        if (tag != tag::addition) in_.begin_record();
         const Outcome r = read_record(tag);
         if (r.kind == Outcome::damaged) {
             in_.failed = false;
@@ -551,6 +553,7 @@ Outcome DrawingReader::read_record(uint8_t t) {
         case tag::stray_marker:
             in_.skip(2);
             return in_.failed ? damaged : Outcome{};
+        case tag::addition: return addition_record();
         default: return damaged;
     }
 }
@@ -820,6 +823,33 @@ Outcome DrawingReader::texture_record(uint8_t t) {
     state.document.texture_pictures.push_back(std::move(picture));
     ++state.document.texture_count;
     texture_map_.push_back(int16_t(state.document.texture_count));
+    return {};
+}
+
+// The rest of a text that its field could not hold: for the next record's
+// field (kept by the byte reader), or for a name of the settings sections.
+Outcome DrawingReader::addition_record() {
+    Addition a;
+    if (!in_.read_addition(a) || !marker_ok()) return damaged;
+    auto& layers = state.layers;
+    const bool layer = a.first >= 1 && a.first <= uint32_t(layer_count);
+    switch (a.target) {
+        case AdditionTarget::layer_name:
+            if (layer && !layers.layer_names[a.first].empty()) layers.layer_names[a.first] += a.rest;
+            break;
+        case AdditionTarget::sub_layer_name:
+            if (layer && a.second >= 1 && a.second <= uint32_t(sub_layer_count) &&
+                !layers.sub_layer_names[a.first][a.second].empty())
+                layers.sub_layer_names[a.first][a.second] += a.rest;
+            break;
+        case AdditionTarget::dimension_font:
+            if (!state.attributes.dimension_settings.font_name.empty()) {
+                state.attributes.dimension_settings.font_name += a.rest;
+                dimension_settings_.font_name = state.attributes.dimension_settings.font_name;
+            }
+            break;
+        case AdditionTarget::next_record: break;
+    }
     return {};
 }
 

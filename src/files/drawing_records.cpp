@@ -98,6 +98,7 @@ void write_points(ByteWriter& out, std::span<const double> x, std::span<const do
 // ---- textures -------------------------------------------------------------------------
 
 void write_texture_record(ByteWriter& out, uint8_t tag, const std::string& name, const std::string& data) {
+    const RecordScope record(out);
     out.u8(tag);
     out.short_string(name);
     out.blob(data);
@@ -122,6 +123,7 @@ bool read_line_record(ByteReader& in, LineRecord& r) {
 }
 
 void write_arc_record(ByteWriter& out, const ArcRecord& r, const FileFormat& f) {
+    const RecordScope record(out);
     const bool long_form = needs_long_form(r.extras);
     out.u8(long_form ? tag::arc_long : tag::arc);
     out.f64(r.centre_x);
@@ -148,6 +150,7 @@ bool read_arc_record(ByteReader& in, bool long_form, ArcRecord& r, const FileFor
 
 void write_point_list_record(ByteWriter& out, bool spline, std::span<const double> x, std::span<const double> y,
                              const ShapeExtras& extras, const FileFormat& f) {
+    const RecordScope record(out);
     const bool long_form = needs_long_form(extras);
     out.u8(spline ? (long_form ? tag::spline_long : tag::spline) : (long_form ? tag::polygon_long : tag::polygon));
     const size_t n = std::min<size_t>(x.size(), 65535);
@@ -165,6 +168,7 @@ bool read_point_list_record(ByteReader& in, bool long_form, std::span<double> x,
 }
 
 void write_bezier_record(ByteWriter& out, const BezierRecord& r, const FileFormat& f) {
+    const RecordScope record(out);
     const bool long_form = needs_long_form(r.extras);
     out.u8(long_form ? tag::bezier_long : tag::bezier);
     out.point(r.p[0]);
@@ -207,6 +211,7 @@ bool read_gradient_record(ByteReader& in, GradientRecord& r, std::span<double> x
 }
 
 void write_text_record(ByteWriter& out, const TextRecord& r) {
+    const RecordScope record(out);
     out.u8(tag::text);
     out.f64(r.x);
     out.f64(r.y);
@@ -256,6 +261,7 @@ bool read_flowing_text_attributes_record(ByteReader& in, FlowingTextAttributesRe
 
 void write_flowing_text_record(ByteWriter& out, const FlowingTextRecord& r, int n, std::span<const std::string> lines,
                                std::span<const std::string> styles) {
+    const RecordScope record(out);
     n = std::clamp(n, 0, std::min<int>(255, int(std::min(lines.size(), styles.size())) - 1));
     out.u8(tag::flowing_text);
     out.f64(r.x);
@@ -285,6 +291,7 @@ bool read_flowing_text_record(ByteReader& in, FlowingTextRecord& r, int& n, std:
 }
 
 void write_group_record(ByteWriter& out, const GroupRecord& r) {
+    const RecordScope record(out);
     out.u8(tag::group_start);
     out.f64(r.box.min_x);
     out.f64(r.box.min_y);
@@ -499,6 +506,7 @@ void write_dimension_records(ByteWriter& out, const DimensionRecord& r, bool mar
 }
 
 void write_dimension_record(ByteWriter& out, const DimensionRecord& r, bool legacy) {
+    const RecordScope record(out);
     out.u8(legacy ? tag::legacy_dimension : tag::dimension);
     out.point(r.p1);
     out.point(r.p2);

@@ -99,18 +99,51 @@ UnitSection unit_section_of_state() {
     return u;
 }
 
+namespace {
+
+// What the names of the layer table and the unit section could not hold,
+// addressed to them: the k-th layer entry written is read as layer k.
+void write_section_additions(ByteWriter& out) {
+    const auto rest_of = [](const std::string& name) { return split_file_text(name, 255).rest; };
+    const LayerTableSection t = layer_table_of_state();
+    uint32_t k = 0;
+    for (const LayerEntry& l : t.layers) {
+        if (l.name.empty()) continue;
+        ++k;
+        if (!rest_of(l.name).empty()) out.addition({AdditionTarget::layer_name, k, 0, std::string(rest_of(l.name)), {}, false});
+        uint32_t s = 0;
+        for (const SubLayerEntry& sub : l.sub_layers) {
+            if (sub.name.empty()) continue;
+            ++s;
+            if (!rest_of(sub.name).empty())
+                out.addition({AdditionTarget::sub_layer_name, k, s, std::string(rest_of(sub.name)), {}, false});
+        }
+    }
+    const std::string& font = state.attributes.dimension_settings.font_name;
+    if (!rest_of(font).empty()) out.addition({AdditionTarget::dimension_font, 0, 0, std::string(rest_of(font)), {}, false});
+}
+
+}  // namespace
+
 void write_document_records(ByteWriter& out, int drawing_info_count) {
     const auto& doc = state.document;
+    write_section_additions(out);
     for (size_t v = 1; v <= size_t(named_view_slots); ++v) {
         if (doc.view_names[v].empty()) continue;
-        out.u8(tag::named_view);
-        out.short_string(doc.view_names[v]);
-        out.blob(encode_named_view(doc.named_views[v]));
+        {
+            const RecordScope record(out);
+            out.u8(tag::named_view);
+            out.short_string(doc.view_names[v]);
+            out.blob(encode_named_view(doc.named_views[v]));
+        }
         out.marker();
     }
-    out.u8(tag::drawing_info);
-    for (size_t row = 0; row < size_t(std::max(drawing_info_count, 0)); ++row)
-        out.long_string(doc.drawing_info_values[row]);
+    {
+        const RecordScope record(out);
+        out.u8(tag::drawing_info);
+        for (size_t row = 0; row < size_t(std::max(drawing_info_count, 0)); ++row)
+            out.long_string(doc.drawing_info_values[row]);
+    }
     out.marker();
     out.u8(tag::layer_protection);
     for (size_t l = 1; l <= size_t(layer_count); ++l)

@@ -133,15 +133,17 @@ void append_escape(std::string& out, unsigned unit) {
     for (int shift = 12; shift >= 0; shift -= 4) out += hex[(unit >> shift) & 0xF];
 }
 
-// Nothing to convert: ASCII without a backslash reads the same both ways.
+// Nothing to convert: ASCII without a backslash or a line break reads the
+// same both ways.
 bool plain_ascii(std::string_view text) {
-    return ascii_run_end(text, 0) == text.size() && text.find('\\') == std::string_view::npos;
+    return ascii_run_end(text, 0) == text.size() && text.find_first_of("\\\r\n") == std::string_view::npos;
 }
 
 // Walks the UTF-8 text character by character; `piece` gets each one's file
 // bytes and its index (the character number) and returns false to stop.
+// `end` learns where in the UTF-8 text the last character taken ends.
 template <class Piece>
-void encode_file_text(std::string_view utf8, TextEscapes escapes, Piece&& piece) {
+void encode_file_text(std::string_view utf8, TextEscapes escapes, Piece&& piece, std::size_t* end = nullptr) {
     std::string bytes;
     std::size_t index = 0;
     for (std::size_t pos = 0; pos < utf8.size(); ++index) {
@@ -156,6 +158,10 @@ void encode_file_text(std::string_view utf8, TextEscapes escapes, Piece&& piece)
             } else {
                 bytes += '\\';
             }
+        } else if (c == '\r' || c == '\n') {
+            // A line break inside a value would end the line of a file that
+            // keeps one value per line: it goes as its escape.
+            append_escape(bytes, c);
         } else if (c < 0x80) {
             bytes += static_cast<char>(c);
         } else {
@@ -179,6 +185,7 @@ void encode_file_text(std::string_view utf8, TextEscapes escapes, Piece&& piece)
         }
         if (!piece(std::string_view(bytes), index)) return;
         pos += used;
+        if (end) *end = pos;
     }
 }
 
@@ -238,6 +245,20 @@ std::string to_file_text(std::string_view utf8, TextEscapes escapes, size_t max_
         return true;
     });
     return out;
+}
+
+size_t file_text_prefix(std::string_view utf8, size_t max_bytes, TextEscapes escapes) {
+    if (plain_ascii(utf8)) return std::min(max_bytes, utf8.size());
+    size_t written = 0, end = 0;
+    encode_file_text(
+        utf8, escapes,
+        [&](std::string_view bytes, std::size_t) {
+            if (bytes.size() > max_bytes - written) return false;
+            written += bytes.size();
+            return true;
+        },
+        &end);
+    return end;
 }
 
 std::string to_file_text(std::string_view utf8, std::string& styles, size_t max_bytes) {

@@ -20,7 +20,9 @@ namespace zk {
 // The files the program writes stay in Windows-1252 for the other programs
 // that read them. A character the code page lacks is written as "\U+XXXX",
 // the four hex digits of its UTF-16 code unit, and a character beyond U+FFFF
-// as the escapes of its two surrogates, as DXF readers take them; a backslash
+// as the escapes of its two surrogates, as DXF readers take them; a line
+// break (CR, LF) goes as its escape too, so that a file of one value per
+// line keeps it inside its value; a backslash
 // that would be read as the start of an escape is written as "\U+005C", so
 // that a typed "\U+0041" reads back as typed.
 //
@@ -33,6 +35,10 @@ enum class TextEscapes : unsigned char { plain, doubled_backslashes };
 // escape is never cut).
 std::string to_file_text(std::string_view utf8, TextEscapes escapes = TextEscapes::plain,
                          size_t max_bytes = std::string::npos);
+// How many bytes of the UTF-8 text lead it up to the last whole character
+// whose file text (as to_file_text writes it) fits in max_bytes: the text
+// splits there into a part that fits and the rest.
+size_t file_text_prefix(std::string_view utf8, size_t max_bytes, TextEscapes escapes = TextEscapes::plain);
 // The same for a line with its style digits, one per character (as the
 // program keeps them): `styles` becomes one digit per byte of the file text,
 // the bytes of an escape taking its character's digit; as short as it was.

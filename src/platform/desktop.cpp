@@ -190,9 +190,27 @@ std::string typed_ending_only(const std::string& path) {
     return name.substr(1);
 }
 
+// The last part of the path when it holds nothing but blanks, before one
+// of the endings or without one ("   .ZKZ", "   "); empty for any other.
+std::string blank_name(const std::string& path, const std::vector<std::string>& suffixes) {
+    const size_t slash = path.find_last_of('/');
+    const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    std::string stem = name;
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos)
+        for (const std::string& suffix : suffixes)
+            if (same_suffix(name.substr(dot + 1), suffix)) stem = name.substr(0, dot);
+    return !stem.empty() && stem.find_first_not_of(" \t") == std::string::npos ? name : std::string();
+}
+
 }  // namespace
 
 bool refuse_name_of_only_an_ending(const std::string& path, const std::vector<std::string>& suffixes) {
+    const std::string blanks = blank_name(path, suffixes);
+    if (!blanks.empty()) {
+        show_message("\"" + blanks + "\" ist kein Dateiname. Bitte einen Dateinamen angeben.", MessageKind::Error);
+        return true;
+    }
     const std::string ending = typed_ending_only(path);
     if (ending.empty()) return false;
     for (const std::string& suffix : suffixes) {

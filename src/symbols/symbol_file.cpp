@@ -388,6 +388,18 @@ SymbolReadResult SymbolReader::run() {
             ended = true;
             break;
         }
+        if (t == tag::addition) {
+            // The rest of a text of the next record; bytes that are none
+            // stand for themselves, as every byte this reader does not know.
+            const size_t at = in_.pos();
+            Addition a;
+            if (!in_.read_addition(a)) {
+                in_.failed = false;
+                in_.seek(at);
+            }
+            continue;
+        }
+        in_.begin_record();
         record(t);
         if (in_.failed) break;
     }
@@ -570,6 +582,7 @@ std::string symbol_bytes_of_selection(double scale, bool even_if_empty) {
                                 .pictures = ObjectRecordOptions::Pictures::raw_rows,
                                 .dimension_markers = false});
     ByteWriter out;
+    out.addition_markers = false;  // the records have none
     out.u8(13);
     out.raw(symbol_magic_text);
     out.blob(encode_bmp24(render_symbol_preview()));

@@ -269,9 +269,10 @@ TEST_F(EveryCharacterKept, StylesStayWithTheirCharacters) {
         << "MBA";
 }
 
-// A text too long for a field of the file is cut between characters: an
-// escape is never cut into text.
-TEST_F(EveryCharacterKept, ALongTextIsCutBetweenCharactersNeverInsideAnEscape) {
+// A text too long for a field of the file keeps in the field what fits,
+// cut between characters (an escape is never cut into text), and the rest
+// in an addition: it reads back whole.
+TEST_F(EveryCharacterKept, ALongTextKeepsWhatFitsInItsFieldCutBetweenCharactersAndComesBackWhole) {
     std::string cyrillic;
     for (int i = 0; i < 40; ++i) cyrillic += "Ж";  // 280 bytes as escapes, 36 of them fit in 255
     begin_undo_step();
@@ -279,13 +280,14 @@ TEST_F(EveryCharacterKept, ALongTextIsCutBetweenCharactersNeverInsideAnEscape) {
                                      TextStyleBytes{}));
     int failed = 0;
     const std::string bytes = encode_drawing(failed);
+    std::string field = "\xFE" "ab";  // 2 + 36 × 7 = 254 bytes
+    for (int i = 0; i < 36; ++i) field += "\\U+0416";
+    EXPECT_NE(bytes.find(field + "\x05" "Arial"), std::string::npos) << "the field holds 36 whole escapes";
     fresh_drawing();
     ASSERT_TRUE(read_drawing_bytes(bytes));
     const std::vector<int32_t> texts = positions_of(kind_text);
     ASSERT_EQ(texts.size(), 1u);
-    std::string expected = "ab";
-    for (int i = 0; i < 36; ++i) expected += "Ж";
-    EXPECT_EQ(record_at<Ttextdaten>(texts[0])->text, expected);
+    EXPECT_EQ(record_at<Ttextdaten>(texts[0])->text, "ab" + cyrillic);
 }
 
 }  // namespace

@@ -239,6 +239,29 @@ TEST_F(SaveFileNames, ANameThatIsOnlyAnEndingIsRefusedWithAWord) {
     EXPECT_TRUE(QFile::exists(to_qstring(path(".plan.DXF"))));
 }
 
+// A name of blanks only, with or without the ending, names no file either:
+// neither "   .ZKZ" nor "  .DXF" is written.
+TEST_F(SaveFileNames, ANameOfBlanksOnlyIsRefusedWithAWord) {
+    ASSERT_NE(Makroeditor, nullptr);
+    for (const Command& c : commands()) {
+        SCOPED_TRACE(c.label);
+        for (const std::string& typed : {std::string("   "), std::string("  .") + c.suffix, std::string(" ")}) {
+            SCOPED_TRACE("\"" + typed + "\"");
+            run(c, typed);
+            EXPECT_EQ(take_shown_messages(),
+                      std::vector<std::string>{"\"" + typed + "\" ist kein Dateiname. Bitte einen Dateinamen angeben."});
+            EXPECT_EQ(state.ops.operation_busy, 0);
+        }
+    }
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 0) << "a file was written";
+    // Blanks around a name are part of a name.
+    script_file_dialog_choices({{path(" plan "), 1}});
+    window->action("DXF2")->trigger();
+    take_file_dialog_requests();
+    EXPECT_TRUE(take_shown_messages().empty());
+    EXPECT_TRUE(QFile::exists(to_qstring(path(" plan .DXF"))));
+}
+
 // Saving the selection as a symbol names the same two mistakes.
 TEST_F(SaveFileNames, TheSymbolSaveNamesAFolderAndANameThatIsOnlyAnEnding) {
     ASSERT_TRUE(QDir(folder.path()).mkpath("Sym.ZKS"));
@@ -251,6 +274,8 @@ TEST_F(SaveFileNames, TheSymbolSaveNamesAFolderAndANameThatIsOnlyAnEnding) {
         {"Sym.ZKS", "\"" + path("Sym.ZKS") + "\" ist ein Ordner. Bitte einen Dateinamen angeben."},
         {".ZKS", "\".ZKS\" ist nur eine Dateiendung. Bitte einen Dateinamen angeben."},
         {".zks", "\".zks\" ist nur eine Dateiendung. Bitte einen Dateinamen angeben."},
+        {"   .ZKS", "\"   .ZKS\" ist kein Dateiname. Bitte einen Dateinamen angeben."},
+        {"  ", "\"  \" ist kein Dateiname. Bitte einen Dateinamen angeben."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);

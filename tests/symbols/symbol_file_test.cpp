@@ -447,13 +447,19 @@ TEST(SymbolFile, FileOnDiskAndLongText) {
     stamp_new_object(1);
     const std::string path = test::program_home() + "/lang.zks";
     ASSERT_TRUE(write_symbol_file(path, 100));
+    // The field holds the first 255 characters (length byte 255), the rest
+    // follows in an addition in front of the record: the text comes back whole.
+    QFile f(QString::fromStdString(path));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.contains(QByteArray("\xFF") + QByteArray(255, 'x') + QByteArray("\x05" "Arial")));
     symbol_drawing();
     begin_undo_step();
     ASSERT_EQ(insert_symbol_file(path).status, SymbolReadStatus::ok);
     double x = 0, y = 0;
     std::string back;
     ASSERT_TRUE(get_text_position_and_string(1, x, y, back));
-    EXPECT_EQ(back, std::string(255, 'x'));
+    EXPECT_EQ(back, text);
     EXPECT_EQ(insert_symbol_file(test::program_home() + "/fehlt.zks").status, SymbolReadStatus::unreadable);
 }
 

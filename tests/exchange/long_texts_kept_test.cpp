@@ -1,0 +1,551 @@
+// Never lose a drawing: a text longer than its field in a file (255 bytes
+// of a short string, where a character outside the code page takes 7 or 14)
+// comes back whole from every format the program writes, or the save says
+// what it cut. A line break inside a one-line value comes back as it went
+// in, and a typed "%%c" stays typed through DXF.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QGuiApplication>
+#include <QClipboard>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMimeData>
+
+#include "creator_attributes.h"
+#include "exchange/clipboard_commands.h"
+#include "exchange/dxf_writer.h"
+#include "exchange/mba_reader.h"
+#include "exchange/mba_writer.h"
+#include "exchange/pla_export.h"
+#include "exchange/qrx_file.h"
+#include "exchange_test_support.h"
+#include "ezdxf_support.h"
+#include "files/drawing_format.h"
+#include "files/drawing_reader.h"
+#include "files/drawing_writer.h"
+#include "model/selection/selection.h"
+#include "model/settings/settings.h"
+#include "symbols/symbol_file.h"
+
+using namespace zk;
+using namespace zk::test;
+
+namespace {
+
+// n characters taken in turn from the characters of `pieces`.
+std::string characters(std::string_view pieces, size_t n) {
+    std::vector<std::string> chars;
+    for (size_t i = 0; i < pieces.size();) {
+        const size_t k = utf8_sequence_length(static_cast<unsigned char>(pieces[i]));
+        chars.emplace_back(pieces.substr(i, k));
+        i += k;
+    }
+    std::string out;
+    for (size_t i = 0; i < n; ++i) out += chars[i % chars.size()];
+    return out;
+}
+
+struct Sample {
+    const char* name;
+    std::string text;
+};
+
+// The lengths at and beyond a field of 255 bytes, in scripts of one to
+// fourteen bytes per character in the file.
+const std::vector<Sample> samples = {
+    {"300 Latin letters", characters("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 300)},
+    {"40 Cyrillic", characters("Стенаокнодверь", 40)},
+    {"100 Cyrillic", characters("Ландшафтныйплан", 100)},
+    {"60 CJK", characters("日本語の図面平面図断面詳細", 60)},
+    {"30 emoji", characters("😀🏠🚪🪟📐", 30)},
+    {"700 mixed", characters("Wand Ж ω 図 😀 {x} \\ ä € 5% ", 700)},
+    {"line break", "Zeile 1\nZeile 2"},
+};
+
+enum Carrier { text, flowing_text, dimension_text, layer_name, sub_layer_name, font_name, drawing_info, carriers };
+const char* const carrier_names[] = {"text",           "flowing-text line", "dimension text", "layer name",
+                                     "sub-layer name", "font name",         "drawing information"};
+
+struct Found {
+    std::multiset<std::string> in[carriers];
+};
+
+class LongTextsKept : public CadReadingTest {
+protected:
+    // Sample i: layer i + 2 and its first sub-layer named after it, a text,
+    // a flowing text of two lines in a font named after it, a dimension
+    // showing it, drawing-information row i.
+    void make_drawing() {
+        const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
+        begin_undo_step();
+        for (size_t i = 0; i < samples.size(); ++i) {
+            const std::string& s = samples[i].text;
+            const auto layer = uint8_t(i + 2);
+            state.layers.layer_names[layer] = s;
+            state.layers.sub_layer_names[layer][1] = s;
+            NewObjectAttributes a = test::current_in(0);
+            a.layer = layer;
+            a.sub_layer = 1;
+            const double y = oy + 20 + 30 * double(i);
+            stamp_new_object(add_text_object(a, s, s, ox + 10, y, 3.5f, 0, 0, TextStyleBytes{}));
+            state.text.text_lines[1] = s;
+            state.text.text_line_styles[1] = std::string(utf8_character_count(s), '1');
+            state.text.text_lines[2] = "2: " + s;
+            state.text.text_line_styles[2] = std::string(utf8_character_count(s) + 3, '2');
+            stamp_new_object(add_flowing_text_object(a, s, 2, ox + 150, y, 80, 3.5f, 0, 0, 0, 0, 0, 0, 100));
+            stamp_new_object(add_dimension_object(a, state.attributes.dimension_settings, DimensionNumber{s, 40},
+                                                  dim_kind_linear, {ox + 300, y}, {ox + 340, y}, {ox + 300, y + 8},
+                                                  {ox + 340, y + 8}, {0, 0}));
+            set_drawing_info_value(int(i), s);
+        }
+    }
+
+    static Found found() {
+        Found f;
+        for (int32_t p = 1; p <= store.object_count; ++p) {
+            if (!is_object_live(p)) continue;
+            switch (get_object_kind(p)) {
+                case kind_text: {
+                    const Ttextdaten& r = *record_at<Ttextdaten>(p);
+                    f.in[text].insert(r.text);
+                    f.in[font_name].insert(r.font_name);
+                    break;
+                }
+                case kind_flowing_text: {
+                    const Tfliestextdaten& r = *record_at<Tfliestextdaten>(p);
+                    for (int k = 1; k <= r.count; ++k) f.in[flowing_text].insert(std::string(r.line(k)));
+                    f.in[font_name].insert(r.font_name);
+                    break;
+                }
+                case kind_dimension: f.in[dimension_text].insert(record_at<tmessdaten>(p)->number_text); break;
+                default: break;
+            }
+        }
+        for (int l = 1; l <= layer_count; ++l) {
+            f.in[layer_name].insert(state.layers.layer_names[size_t(l)]);
+            for (int s = 1; s <= sub_layer_count; ++s)
+                f.in[sub_layer_name].insert(state.layers.sub_layer_names[size_t(l)][size_t(s)]);
+        }
+        for (int row = 0; row < 47; ++row) f.in[drawing_info].insert(drawing_info_cell(row, 1));
+        return f;
+    }
+
+    // The texts of the DXF file as ezdxf reads them (its recovering reader
+    // with its escape decoding): TEXT values, MTEXT plain texts, layer names.
+    static Found ezdxf_found(const std::string& file) {
+        const std::string answer = run_ezdxf_script(
+            "import json\n"
+            "from ezdxf import recover\n"
+            "doc, auditor = recover.readfile(sys.argv[1])\n"
+            "whole = lambda t: t.encode('utf-16', 'surrogatepass').decode('utf-16')\n"
+            "out = {'text': [], 'mtext': [], 'layer': [whole(l.dxf.name) for l in doc.layers]}\n"
+            "for e in doc.modelspace():\n"
+            "    if e.dxftype() == 'TEXT': out['text'].append(whole(e.dxf.text))\n"
+            "    if e.dxftype() == 'MTEXT': out['mtext'].append(whole(e.plain_text()))\n"
+            "print(json.dumps(out))\n",
+            {to_qstring(file)});
+        Found f;
+        const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(answer)).object();
+        EXPECT_FALSE(o.isEmpty()) << answer;
+        for (const auto& v : o["text"].toArray()) f.in[text].insert(from_qstring(v.toString()));
+        for (const auto& v : o["mtext"].toArray()) f.in[flowing_text].insert(from_qstring(v.toString()));
+        for (const auto& v : o["layer"].toArray()) f.in[layer_name].insert(from_qstring(v.toString()));
+        return f;
+    }
+};
+
+TEST_F(LongTextsKept, EveryStringAtAndBeyondItsFieldComesBackFromEveryFormatOrTheSaveSaysWhatItCut) {
+    struct Format {
+        const char* name;
+        // Writes the drawing and reads it into a fresh one.
+        std::function<void()> round_trip;
+        // The carriers the format holds; a one-line text and a dimension's
+        // text may come back as a flowing text's line.
+        std::vector<Carrier> carried;
+        Carrier text_in = text;
+        Carrier dimension_in = dimension_text;
+    };
+    const auto native = [](std::string bytes) {
+        fresh_drawing();
+        EXPECT_TRUE(read_drawing_bytes(bytes));
+    };
+    const auto symbol = [](const std::string& bytes) {
+        fresh_drawing();
+        begin_undo_step();
+        EXPECT_EQ(insert_symbol_bytes(bytes, ".ZKS").status, SymbolReadStatus::ok);
+    };
+    const std::string dxf_file = path("lang.dxf");
+    const Format formats[] = {
+        {"native",
+         [&] {
+             int failed = 0;
+             native(encode_drawing(failed));
+             EXPECT_EQ(failed, 0);
+         },
+         {text, flowing_text, dimension_text, layer_name, sub_layer_name, font_name, drawing_info}},
+        {"PLA", [&] { native(encode_pla()); },
+         {text, flowing_text, dimension_text, layer_name, sub_layer_name, font_name, drawing_info}},
+        // QRX holds no sub-layers and no drawing information.
+        {"QRX",
+         [] {
+             const std::string bytes = encode_qrx();
+             fresh_drawing();
+             EXPECT_EQ(read_qrx_bytes(bytes, ""), ImportOutcome::read);
+         },
+         {text, flowing_text, dimension_text, layer_name, font_name},
+         flowing_text},
+        // MBA has a line per value: no field to pass. A dimension comes as
+        // its lines and the number it shows (a text that is no number is
+        // the dimension's record only).
+        {"MBA",
+         [] {
+             int failed = 0;
+             const std::string bytes = encode_mba(MbaExportScope::whole_drawing, failed);
+             EXPECT_EQ(failed, 0);
+             fresh_drawing();
+             EXPECT_EQ(read_mba_bytes(bytes, ""), ImportOutcome::read);
+         },
+         {text, flowing_text, layer_name, sub_layer_name, font_name},
+         flowing_text},
+        // DXF: a layer and its sub-layer as the import's sub-layer "layer -
+        // sub-layer"; a dimension as in MBA.
+        {"DXF",
+         [&] {
+             EXPECT_TRUE(export_dxf_file(dxf_file));
+             fresh_drawing();
+             EXPECT_TRUE(import(dxf_file));
+         },
+         {text, flowing_text, sub_layer_name},
+         flowing_text},
+        {"symbol file",
+         [&] {
+             select_all();
+             const std::string file = path("lang.zks");
+             ASSERT_TRUE(write_symbol_file(file, 100));
+             symbol(file_bytes(file));
+         },
+         {text, flowing_text, dimension_text, font_name}},
+        {"clipboard",
+         [&] {
+             select_all();
+             ASSERT_TRUE(copy_selection_to_clipboard(clipboard_own_format));
+             const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+             ASSERT_TRUE(data && data->hasFormat(own_clipboard_mime));
+             const QByteArray bytes = data->data(own_clipboard_mime);
+             symbol(std::string(bytes.constData(), size_t(bytes.size())));
+         },
+         {text, flowing_text, dimension_text, font_name}},
+    };
+    for (const Format& format : formats) {
+        SCOPED_TRACE(format.name);
+        const bool dxf = std::string_view(format.name) == "DXF";
+        fresh_drawing();
+        make_drawing();
+        format.round_trip();
+        const std::vector<std::string> messages = take_shown_messages();
+        const Found f = found();
+        std::vector<std::string> cut;  // what the DXF export must name
+        for (Carrier c : format.carried) {
+            const auto where_of = [&](Carrier k) {
+                return k == text ? format.text_in : k == dimension_text ? format.dimension_in : k;
+            };
+            const Carrier where = where_of(c);
+            for (const Sample& sample : samples) {
+                SCOPED_TRACE(std::string(carrier_names[c]) + ", " + sample.name);
+                const std::string& s = sample.text;
+                if (dxf && c == sub_layer_name) {
+                    // DXF layer names hold at most 255 bytes: longer ones are
+                    // cut between characters, and the export names them.
+                    std::string whole = s + " - " + s;
+                    if (to_file_text(whole).size() <= 255) {
+                        EXPECT_EQ(f.in[where].count(whole), 1u);
+                        continue;
+                    }
+                    cut.push_back(whole);
+                    std::replace(whole.begin(), whole.end(), '\\', '_');  // no backslash in a DXF layer name
+                    const auto kept = std::find_if(f.in[where].begin(), f.in[where].end(), [&](const std::string& n) {
+                        return n.size() > 20 && whole.compare(0, n.size(), n) == 0;
+                    });
+                    EXPECT_NE(kept, f.in[where].end()) << "the cut name's first part";
+                    continue;
+                }
+                // Texts, flowing texts and dimension texts that land in one
+                // place each hold the sample once; both kinds of text name
+                // their font after it.
+                size_t expected = 1;
+                if (c == text || c == flowing_text || c == dimension_text) {
+                    expected = 0;
+                    for (Carrier k : {text, flowing_text, dimension_text})
+                        if (std::find(format.carried.begin(), format.carried.end(), k) != format.carried.end() &&
+                            where_of(k) == where)
+                            ++expected;
+                } else if (c == font_name) {
+                    expected = 2;
+                }
+                EXPECT_EQ(f.in[where].count(s), expected);
+                if (c == flowing_text) {
+                    EXPECT_EQ(f.in[where].count("2: " + s), 1u);
+                }
+            }
+        }
+        if (!dxf) {
+            EXPECT_EQ(messages, std::vector<std::string>{});
+            continue;
+        }
+        // The DXF export's message names every name it cut.
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].rfind("Beim DXF-Export gekürzt, da DXF-Ebenennamen höchstens 255 Byte fassen:", 0), 0u);
+        for (const std::string& whole : cut) {
+            size_t shown = 60;
+            while ((static_cast<unsigned char>(whole[shown]) & 0xC0) == 0x80) ++shown;
+            EXPECT_NE(messages[0].find("\r\"" + whole.substr(0, shown) + "...\""), std::string::npos) << whole;
+        }
+        // An independent reader finds the same characters in the file.
+        if (ezdxf_python().empty()) continue;
+        const Found e = ezdxf_found(dxf_file);
+        for (const Sample& sample : samples) {
+            SCOPED_TRACE(std::string("ezdxf, ") + sample.name);
+            const std::string& s = sample.text;
+            const size_t as_text = e.in[text].count(s), as_mtext = e.in[flowing_text].count(s);
+            EXPECT_EQ(as_text + as_mtext, 1u) << "the text";
+            EXPECT_EQ(e.in[flowing_text].count(s + "\n2: " + s), 1u) << "the flowing text";
+            const std::string whole = s + " - " + s;
+            if (to_file_text(whole).size() <= 255) {
+                EXPECT_EQ(e.in[layer_name].count(whole), 1u);
+            }
+        }
+    }
+}
+
+// The values of one group code of every entity of one type in a DXF file
+// written by the program, entity by entity.
+std::vector<std::vector<std::string>> dxf_values(const std::string& bytes, const std::string& type,
+                                                 std::initializer_list<int> codes) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < bytes.size()) {
+        size_t end = bytes.find('\n', at);
+        if (end == std::string::npos) end = bytes.size();
+        std::string line = bytes.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        at = end + 1;
+    }
+    std::vector<std::vector<std::string>> out;
+    bool inside = false;
+    for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+        const int code = std::stoi(lines[i]);
+        if (code == 0) {
+            inside = lines[i + 1] == type;
+            if (inside) out.emplace_back();
+            continue;
+        }
+        if (inside && std::find(codes.begin(), codes.end(), code) != codes.end()) out.back().push_back(lines[i + 1]);
+    }
+    return out;
+}
+
+// An MTEXT's text runs on in chunks of at most 250 bytes; each ends between
+// two escapes, so that a reader decoding chunk by chunk gets every character.
+TEST_F(LongTextsKept, AnMtextsChunksEndBetweenEscapes) {
+    begin_undo_step();
+    // Offsets of 1 to 6 bytes before the escapes, so that the 250-byte
+    // steps fall inside them; a pair of surrogates, a typed backslash.
+    const std::vector<std::string> lines = {characters("Ж", 100), "a" + characters("Жω", 80),
+                                            "abc" + characters("😀Ж\\", 90), characters("ab图", 200)};
+    for (size_t k = 0; k < lines.size(); ++k) {
+        state.text.text_lines[k + 1] = lines[k];
+        state.text.text_line_styles[k + 1] = std::string(utf8_character_count(lines[k]), '0');
+    }
+    stamp_new_object(add_flowing_text_object(test::current_in(0), "Arial", int(lines.size()), 4800, 4900, 200, 3.5f, 0,
+                                             0, 0, 0, 0, 0, 100));
+    const std::string file = path("stuecke.dxf");
+    ASSERT_TRUE(export_dxf_file(file));
+    const auto mtexts = dxf_values(file_bytes(file), "MTEXT", {3, 1});
+    ASSERT_EQ(mtexts.size(), 1u);
+    ASSERT_GT(mtexts[0].size(), 4u);
+    std::string whole, decoded_by_chunk;
+    for (const std::string& chunk : mtexts[0]) {
+        SCOPED_TRACE(chunk);
+        EXPECT_LE(chunk.size(), 250u);
+        // Every escape in the chunk is whole.
+        for (size_t i = chunk.find("\\U+"); i != std::string::npos; i = chunk.find("\\U+", i + 1)) {
+            ASSERT_LE(i + 7, chunk.size());
+            EXPECT_EQ(chunk.substr(i + 3, 4).find_first_not_of("0123456789ABCDEF"), std::string::npos);
+        }
+        whole += chunk;
+        decoded_by_chunk += from_file_text(chunk, TextEscapes::doubled_backslashes);
+    }
+    EXPECT_EQ(decoded_by_chunk, from_file_text(whole, TextEscapes::doubled_backslashes));
+    fresh_drawing();
+    ASSERT_TRUE(import(file));
+    const std::vector<int32_t> texts = added(kind_flowing_text);
+    ASSERT_EQ(texts.size(), 1u);
+    const Tfliestextdaten& r = *record_at<Tfliestextdaten>(texts[0]);
+    ASSERT_EQ(r.count, int(lines.size()));
+    for (size_t k = 0; k < lines.size(); ++k) EXPECT_EQ(std::string(r.line(int(k + 1))), lines[k]);
+    if (ezdxf_python().empty()) return;
+    std::string joined;
+    for (const std::string& l : lines) joined += (joined.empty() ? "" : "\n") + l;
+    EXPECT_EQ(ezdxf_found(file).in[flowing_text], std::multiset<std::string>{joined});
+}
+
+// A line break that came in as an escape (a DXF's TEXT, MTEXT and layer
+// name) goes out through DXF and MBA and comes back as it came in.
+TEST_F(LongTextsKept, ALineBreakInAOneLineValueGoesOutThroughDxfAndMbaAndComesBack) {
+    const std::string dxf = "0\nSECTION\n2\nENTITIES\n"
+                            "0\nTEXT\n8\nEins\\U+000AZwei\n10\n10.0\n20\n10.0\n40\n2.5\n1\nA\\U+000AB\n"
+                            "0\nMTEXT\n8\nEins\\U+000AZwei\n10\n10.0\n20\n30.0\n40\n2.5\n1\nC\\U+000AD\\PE\n"
+                            "0\nENDSEC\n0\nEOF\n";
+    const std::string in = path("umbruch.dxf");
+    {
+        QFile f(to_qstring(in));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(dxf.data(), qint64(dxf.size()));
+    }
+    ASSERT_TRUE(import(in));
+    ASSERT_EQ(take_shown_messages(), std::vector<std::string>{});
+    const auto texts = [] {
+        std::multiset<std::string> out;
+        for (int32_t p : positions_of(kind_flowing_text)) {
+            const Tfliestextdaten& r = *record_at<Tfliestextdaten>(p);
+            std::string t;
+            for (int k = 1; k <= r.count; ++k) t += (k > 1 ? "|" : "") + std::string(r.line(k));
+            out.insert(t);
+        }
+        for (int32_t p : positions_of(kind_text)) out.insert(record_at<Ttextdaten>(p)->text);
+        return out;
+    };
+    const auto has_layer = [](const std::string& part) {
+        for (int l = 1; l <= layer_count; ++l)
+            for (int s = 0; s <= sub_layer_count; ++s) {
+                const std::string& n = s == 0 ? state.layers.layer_names[size_t(l)] : state.layers.sub_layer_names[size_t(l)][size_t(s)];
+                if (n.find(part) != std::string::npos) return true;
+            }
+        return false;
+    };
+    const std::multiset<std::string> came_in = texts();
+    ASSERT_EQ(came_in, (std::multiset<std::string>{"A\nB", "C\nD|E"}));
+    ASSERT_TRUE(has_layer("Eins\nZwei"));
+    // MBA: the text and the names keep their line breaks.
+    int failed = 0;
+    const std::string mba = encode_mba(MbaExportScope::whole_drawing, failed);
+    EXPECT_EQ(failed, 0);
+    // DXF: the export succeeds, and the import finds the same.
+    const std::string out = path("umbruch-aus.dxf");
+    EXPECT_TRUE(export_dxf_file(out));
+    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
+    fresh_drawing();
+    ASSERT_EQ(read_mba_bytes(mba, ""), ImportOutcome::read);
+    EXPECT_EQ(texts(), came_in) << "MBA";
+    EXPECT_TRUE(has_layer("Eins\nZwei")) << "MBA";
+    fresh_drawing();
+    ASSERT_TRUE(import(out));
+    EXPECT_EQ(texts(), came_in) << "DXF";
+    EXPECT_TRUE(has_layer("Eins\nZwei")) << "DXF";
+    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
+}
+
+// "%%c", "%%d", "%%p" typed stay typed through the DXF export: in the
+// program's import and in an independent reader; the signs themselves and a
+// single "%" stay what they are.
+TEST_F(LongTextsKept, ATypedPercentCodeComesBackAsTypedThroughDxf) {
+    const std::vector<std::string> typed = {"%%c", "Rohr %%C 50", "%%d und %%p", "100%%", "%%%", "5% Ø ° ±", "a^Jb"};
+    const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
+    begin_undo_step();
+    for (size_t i = 0; i < typed.size(); ++i) {
+        stamp_new_object(add_text_object(test::current_in(0), typed[i], "Arial", ox + 10, oy + 10 + 10 * double(i),
+                                         3.5f, 0, 0, TextStyleBytes{}));
+    }
+    state.text.text_lines[1] = "%%c 50";
+    state.text.text_line_styles[1] = "000000";
+    state.text.text_lines[2] = "%%p 1";
+    state.text.text_line_styles[2] = "00000";
+    stamp_new_object(add_flowing_text_object(test::current_in(0), "Arial", 2, ox + 150, oy + 10, 80, 3.5f, 0, 0, 0, 0,
+                                             0, 0, 100));
+    const std::string file = path("prozent.dxf");
+    ASSERT_TRUE(export_dxf_file(file));
+    fresh_drawing();
+    ASSERT_TRUE(import(file));
+    std::multiset<std::string> back;
+    for (int32_t p : added(kind_flowing_text)) {
+        const Tfliestextdaten& r = *record_at<Tfliestextdaten>(p);
+        std::string t;
+        for (int k = 1; k <= r.count; ++k) t += (k > 1 ? "\n" : "") + std::string(r.line(k));
+        back.insert(t);
+    }
+    for (int32_t p : added(kind_text)) back.insert(record_at<Ttextdaten>(p)->text);
+    std::multiset<std::string> expected(typed.begin(), typed.end());
+    expected.insert("%%c 50\n%%p 1");
+    EXPECT_EQ(back, expected);
+    if (ezdxf_python().empty()) return;
+    const Found e = ezdxf_found(file);
+    std::multiset<std::string> read;
+    read.insert(e.in[text].begin(), e.in[text].end());
+    read.insert(e.in[flowing_text].begin(), e.in[flowing_text].end());
+    EXPECT_EQ(read, expected);
+}
+
+// The readers that do not know the addition pass over it: a drawing file's
+// reader to its marker, a symbol file's and QRX's byte by byte. They keep
+// what the field holds and every object after it.
+TEST_F(LongTextsKept, ReadersThatDoNotKnowTheAdditionKeepTheFieldAndEveryObject) {
+    const std::string long_text = characters("Ж", 60);  // 36 characters fit in 255 bytes
+    const std::string head = characters("Ж", 36);
+    const auto make = [&] {
+        fresh_drawing();
+        begin_undo_step();
+        stamp_new_object(add_text_object(test::current_in(0), long_text, "Arial", 4800, 4900, 3.5f, 0, 0,
+                                         TextStyleBytes{}));
+        stamp_new_object(test::add_view_line(0, 4800, 4800, 4900, 4800));
+        select_all();
+    };
+    // The addition's tag taken for one the reader does not know.
+    const auto unknown = [](std::string bytes, char other) {
+        const size_t at = bytes.find("~0,1,0,");
+        EXPECT_NE(at, std::string::npos);
+        if (at != std::string::npos) bytes[at] = other;
+        return bytes;
+    };
+    const auto text_and_lines = [] {
+        std::vector<std::string> t;
+        for (int32_t p : positions_of(kind_text)) t.push_back(record_at<Ttextdaten>(p)->text);
+        for (int32_t p : positions_of(kind_flowing_text)) t.push_back(std::string(record_at<Tfliestextdaten>(p)->line(1)));
+        t.push_back(std::to_string(positions_of(kind_line).size()) + " line");
+        return t;
+    };
+    make();
+    int failed = 0;
+    const std::string drawing = encode_drawing(failed);
+    for (char tag : {'~', '\x01'}) {
+        fresh_drawing();
+        ASSERT_TRUE(read_drawing_bytes(tag == '~' ? drawing : unknown(drawing, tag)));
+        EXPECT_EQ(text_and_lines(), (std::vector<std::string>{tag == '~' ? long_text : head, "1 line"})) << "drawing";
+    }
+    make();
+    const std::string symbol = symbol_bytes_of_selection(100);
+    for (char tag : {'~', 'q'}) {
+        fresh_drawing();
+        begin_undo_step();
+        ASSERT_EQ(insert_symbol_bytes(tag == '~' ? symbol : unknown(symbol, tag), ".ZKS").status, SymbolReadStatus::ok);
+        EXPECT_EQ(text_and_lines(), (std::vector<std::string>{tag == '~' ? long_text : head, "1 line"})) << "symbol";
+    }
+    make();
+    const std::string qrx = encode_qrx();
+    for (char tag : {'~', 'q'}) {
+        fresh_drawing();
+        ASSERT_EQ(read_qrx_bytes(tag == '~' ? qrx : unknown(qrx, tag), ""), ImportOutcome::read);
+        EXPECT_EQ(text_and_lines(), (std::vector<std::string>{tag == '~' ? long_text : head, "1 line"})) << "QRX";
+    }
+    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
+}
+
+}  // namespace
