@@ -388,6 +388,9 @@ void move_points_in_window(double dx, double dy) {
         x += dx;
         y += dy;
     };
+    // The partly marked objects are found by the window, not the selection:
+    // what is closed, or part of a closed group, keeps its points.
+    const ClosedJudge closed(Closed::protected_or_hidden);
     for (int32_t p = 1; p <= n; ++p) {
         const TObjectKind k = get_object_kind(p);
         if (is_object_live(p)) {
@@ -395,7 +398,7 @@ void move_points_in_window(double dx, double dy) {
             if (k == kind_group_end) ++depth;
         }
         if (!is_object_selected(p) && !get_object_mark(p)) continue;
-        if (!is_object_pickable(p, depth)) continue;
+        if (!is_object_pickable(p, depth) || closed.closed(p)) continue;
         if (is_line_kind(k) || is_polygon_record_kind(k))
             for_each_object_point(p, shift);
         else
