@@ -700,6 +700,14 @@ void move_release() {
         // The symbol just inserted moves within its insertion's step.
         scope.emplace(EditKind::no_step, false);
     }
+    if (scope->abandoned()) {
+        // Everything the drag would have moved is closed: nothing moves.
+        state.tool.tool_state = tool_select;
+        erase_main_selection_frame();
+        compute_selection_extents();
+        redraw_main_window();
+        return;
+    }
     if (copy) {
         append_copies_of_selection();
         compute_selection_extents();

@@ -30,6 +30,7 @@
 #include "model/edits/frame_cut.h"
 #include "model/edits/rotate_mirror.h"
 #include "model/edits/transform_edits.h"
+#include "model/edits/undo.h"
 #include "model/geometry/view_transform.h"
 #include "model/selection/extents.h"
 #include "model/selection/selection.h"
@@ -43,13 +44,16 @@ using namespace zk;
 
 namespace {
 
-// One live object as the user gets it back: kind, layer and line ends.
-using Item = std::tuple<int, int, double, double, double, double>;
+// One live object as the user gets it back: kind, layer, sub-layer and line ends.
+using Item = std::tuple<int, int, int, double, double, double, double>;
 
 struct Closing {
     const char* what;
     std::function<void()> close;
     std::array<uint8_t, 2> closed_layers;  // the layers whose lines nothing may add or take
+    // Protection keeps every object; what the display leaves out only keeps
+    // its groups whole (a loose object it hides may be carried along).
+    bool protects = true;
 };
 
 const Closing closings[] = {
@@ -60,12 +64,19 @@ const Closing closings[] = {
          state.layers.layer_visible[2] = 0;
          state.layers.layer_display_mode = 2;
      },
-     {2, 2}},
-    {"current_layer_only", [] { state.layers.layer_display_mode = 0; }, {1, 2}},
+     {2, 2},
+     false},
+    {"current_layer_only", [] { state.layers.layer_display_mode = 0; }, {1, 2}, false},
 };
 
 class ClosedGroupRoutesTest : public test::SurfaceInputTest, public ::testing::WithParamInterface<bool> {
 public:
+    // For the tables' routes and commands.
+    using SurfaceInputTest::click;
+    using SurfaceInputTest::drag;
+    using SurfaceInputTest::settle;
+    using SurfaceInputTest::window;
+
     void SetUp() override {
         SurfaceInputTest::SetUp();
         start_with_plain_surface();
@@ -79,11 +90,9 @@ public:
         }
         state.layers.layer_display_mode = 1;
         pfeilaktiv();
-        draw(GetParam());
-        if (HasFatalFailure()) return;
-        fixture_store = store;
         fixture_layers = state.layers;
-        fixture_document = state.document;
+        reset();
+        if (HasFatalFailure()) return;
         fixture_group = group_items();
         fixture_items = live_items();
         fixture_markers = live_markers();
@@ -100,7 +109,8 @@ public:
 
     void select_positions(int32_t first, int32_t last) {
         deselect_all_quiet();
-        for (int32_t p = first; p <= last; ++p) set_object_selected(p, 1);
+        for (int32_t p = first; p <= last; ++p)
+            if (is_object_live(p)) set_object_selected(p, 1);
         compute_selection_extents();
     }
 
@@ -140,6 +150,7 @@ public:
         set_object_layer(loose + 2, 2);
         for (int32_t p = loose; p <= store.object_count; ++p) stamp_new_object(p);
         state.layers.current_layer = 3;
+        state.attributes.next_group_name = "neu";
         compute_selection_extents();
         window->Figurzeichnen();
     }
@@ -152,7 +163,7 @@ public:
     static Item item(int32_t p) {
         double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         get_line_points(p, x1, y1, x2, y2);
-        return {int(get_object_kind(p)), get_object_layer(p), x1, y1, x2, y2};
+        return {int(get_object_kind(p)), get_object_layer(p), get_object_sub_layer(p), x1, y1, x2, y2};
     }
     // The live objects of the group "G", markers included, in order.
     static std::vector<Item> group_items() {
@@ -196,24 +207,25 @@ public:
     void expect_group_whole(const Closing& c, int closed_lines, const char* when) {
         EXPECT_EQ(group_items(), fixture_group) << when;
         EXPECT_GE(live_markers(), fixture_markers) << when;
-        EXPECT_EQ(lines_on(c), closed_lines) << when << ": lines on the closed layers";
+        if (c.protects) EXPECT_EQ(lines_on(c), closed_lines) << when << ": lines on the closed layers";
     }
 
+    // The fixture drawn anew in an empty store, every layer open.
     void reset() {
         deselect_all_quiet();
-        store = fixture_store;
+        clear_all_objects();
+        reset_object_store();
+        reset_undo_history();
         note_geometry_changed();
         state.layers = fixture_layers;
-        state.document = fixture_document;
+        draw(GetParam());
         state.selection.partial_move_mode = 0;
         state.display.show_selection_window = 0;
         pfeilaktiv();
         window->Figurzeichnen();
     }
 
-    ObjectStore fixture_store;
     LayersPart fixture_layers;
-    DocumentPart fixture_document;
     std::vector<Item> fixture_group, fixture_items;
     int fixture_markers = 0;
 };
@@ -258,8 +270,9 @@ TEST_P(ClosedGroupRoutesTest, EveryRouteEveryCommandLeavesTheGroupWhole) {
              pen->activated(5);
              t.settle();
          }},
-        {"layer_change", [](T&) { move_selection_to_layer(1, 1, false); }},
-        {"layer_change_keeping_sub_layer_names", [](T&) { move_selection_to_layer(1, 1, true); }},
+        // To the current layer's second sub-layer, as the transfer after a layer switch does.
+        {"layer_change", [](T&) { move_selection_to_layer(3, 2, false); }},
+        {"layer_change_keeping_sub_layer_names", [](T&) { move_selection_to_layer(3, 2, true); }},
         {"Rahmen_heraustrennen_Ausschneiden", [&](T& t) {
              t.trigger("Verschiebenteilmarkierter1");
              cut_inside_frame(x(130), y(50), x(420), y(350));

@@ -2,8 +2,8 @@
 
 #include "model/edits/undo.h"
 #include "model/geometry/drawing_range.h"
+#include "model/selection/closed_objects.h"
 #include "model/selection/extents.h"
-#include "model/selection/picking.h"
 #include "model/state/services.h"
 #include "model/state/state.h"
 #include "model/store/object_store.h"
@@ -47,8 +47,7 @@ EditScope::EditScope(EditKind kind, bool redraw, Tables tables, Gather gather)
     // their layer.
     const bool gathers = own_step && !state.ops.rescaling_for_scale_change &&
                          (gather != Gather::by_kind || (kind == EditKind::in_place && tables != Tables::kept));
-    if (gathers && release_closed_objects_from_selection(gather == Gather::carried_to_layer ? Closed::protected_only
-                                                                                             : Closed::protected_or_hidden)) {
+    if (gathers && release_closed_to_edits(gather == Gather::carried_to_layer)) {
         compute_selection_extents();
         if (nothing_selected()) {
             // Nothing is left to change: no step, and the drawing stays unmodified.

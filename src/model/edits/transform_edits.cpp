@@ -433,6 +433,7 @@ bool edit_move_selection(double dx, double dy) {
         return false;
     }
     EditScope scope(EditKind::in_place);
+    if (scope.abandoned()) return false;
     along.release();
     move_selection(dx, dy);
     compute_selection_extents();
@@ -444,6 +445,7 @@ bool edit_stretch_selection(double dx, double dy) {
     TemporarySelection marked;
     if (marked.include([](int32_t p) { return get_object_mark(p) != 0 && is_object_live(p); }) == 0) return false;
     EditScope scope(EditKind::in_place);
+    if (scope.abandoned()) return false;
     marked.release();
     move_points_in_window(dx, dy);
     compute_selection_extents();
@@ -457,6 +459,7 @@ bool edit_set_dimension_text_offset(int32_t position, double x, double y) {
     one.include([position](int32_t p) { return p == position; });
     const int32_t rank = selection_rank(position);
     EditScope scope(EditKind::in_place);
+    if (scope.abandoned()) return false;
     const int32_t now = nth_selected_position(rank);
     one.release();
     set_dimension_text_offset(now, x, y);

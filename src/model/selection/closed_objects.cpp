@@ -5,9 +5,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 
+#include "model/selection/closed_objects.h"
 #include "model/selection/picking.h"
 #include "model/state/state.h"
+#include "model/store/attributes.h"
+#include "model/store/layer_visibility.h"
+#include "model/store/object_layer.h"
 #include "model/store/object_store.h"
 #include "model/store/spatial_index.h"
 
@@ -43,6 +48,9 @@ struct LayerView {
 };
 
 constexpr uint8_t not_judged = 0x80;
+// Beside closed_when_protected and closed_when_hidden: a member on a layer
+// the display leaves out (its sub-layer aside).
+constexpr uint8_t closed_by_layer_display = 4;
 
 // The live outermost groups, ascending, and what each holds.
 struct OutermostGroups {
@@ -88,11 +96,11 @@ void bring_groups_in_step() {
 }
 
 // The group (index into groups) around or starting at a position; -1 for none.
-ptrdiff_t group_around(int32_t position) {
+std::ptrdiff_t group_around(int32_t position) {
     const OutermostGroups& g = groups;
     const auto after = std::upper_bound(g.starts.begin(), g.starts.end(), position);
     if (after == g.starts.begin()) return -1;
-    const ptrdiff_t i = after - g.starts.begin() - 1;
+    const std::ptrdiff_t i = after - g.starts.begin() - 1;
     return position <= g.ends[size_t(i)] ? i : -1;
 }
 
@@ -104,8 +112,14 @@ uint8_t judge_group(size_t i) {
     const int32_t last = std::min(g.ends[i], store.object_count);
     for (int32_t q = g.starts[i] + 1; q <= last; ++q) {
         if (!is_object_live(q) || is_marker(get_object_kind(q))) continue;
-        c |= object_closure(q);
-        if (c & closed_when_protected) break;  // closed both ways
+        const uint8_t q_closure = object_closure(q);
+        c |= q_closure;
+        if (q_closure & closed_when_hidden) {
+            const int8_t style = get_object_line_style(q);
+            const bool guide = get_object_kind(q) == kind_line && style >= 50 && style <= 69;
+            if (!layer_shown(get_object_layer(q), guide)) c |= closed_by_layer_display;
+        }
+        if (c & closed_when_protected) break;  // closed every way
     }
     return c;
 }
@@ -118,7 +132,7 @@ ClosedJudge::ClosedJudge(Closed by) : by_(by), any_(store.object_count > 0 && an
 
 bool ClosedJudge::in_closed_group(int32_t position) const {
     if (!any_) return false;
-    const ptrdiff_t i = group_around(position);
+    const std::ptrdiff_t i = group_around(position);
     return i >= 0 && (judge_group(size_t(i)) & closure_bit(by_)) != 0;
 }
 
@@ -129,7 +143,7 @@ bool ClosedJudge::closed(int32_t position) const {
 
 int32_t ClosedJudge::outermost_group_start(int32_t position) {
     bring_groups_in_step();
-    const ptrdiff_t i = group_around(position);
+    const std::ptrdiff_t i = group_around(position);
     return i >= 0 ? groups.starts[size_t(i)] : 0;
 }
 
@@ -157,6 +171,26 @@ bool release_closed_objects_from_selection(Closed by) {
     const int32_t n = store.object_count;
     for (int32_t p = 1; p <= n; ++p) {
         if (!store.object_selected[size_t(p)] || !judge.closed(p)) continue;
+        set_object_selected(p, 0);
+        released = true;
+    }
+    return released;
+}
+
+bool release_closed_to_edits(bool carried_to_layer) {
+    const ClosedJudge judge(Closed::protected_or_hidden);
+    if (!judge.any()) return false;
+    const uint8_t group_closed = carried_to_layer ? closed_when_protected : closed_when_protected | closed_by_layer_display;
+    bool released = false;
+    const int32_t n = store.object_count;
+    for (int32_t p = 1; p <= n; ++p) {
+        if (!store.object_selected[size_t(p)]) continue;
+        bool closed = (object_closure(p) & closed_when_protected) != 0;
+        if (!closed) {
+            const std::ptrdiff_t i = group_around(p);
+            closed = i >= 0 && (judge_group(size_t(i)) & group_closed) != 0;
+        }
+        if (!closed) continue;
         set_object_selected(p, 0);
         released = true;
     }
