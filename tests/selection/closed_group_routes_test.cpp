@@ -74,7 +74,11 @@ public:
     // For the tables' routes and commands.
     using SurfaceInputTest::click;
     using SurfaceInputTest::drag;
-    using SurfaceInputTest::settle;
+    // The events a command posts, without waiting for the repaint timer.
+    static void settle() {
+        for (int round = 0; round < 3; ++round) QApplication::processEvents();
+        state.tool.dialog_just_closed = 0;
+    }
     using SurfaceInputTest::window;
 
     void SetUp() override {
@@ -152,7 +156,6 @@ public:
         state.layers.current_layer = 3;
         state.attributes.next_group_name = "neu";
         compute_selection_extents();
-        window->Figurzeichnen();
     }
 
     static void set_object_layer(int32_t p, uint8_t layer) {
@@ -222,7 +225,6 @@ public:
         state.selection.partial_move_mode = 0;
         state.display.show_selection_window = 0;
         pfeilaktiv();
-        window->Figurzeichnen();
     }
 
     LayersPart fixture_layers;
@@ -282,7 +284,8 @@ TEST_P(ClosedGroupRoutesTest, EveryRouteEveryCommandLeavesTheGroupWhole) {
              find_duplicate_lines(duplicate_scope_drawing);
              take_shown_messages();
          }},
-        {"Gruppieren", [](T& t) { t.trigger("Gruppieren1"); }},
+        // What "Gruppieren" runs once its name dialog is answered.
+        {"Gruppieren", [](T&) { group_selection_command(); }},
         {"Gruppe_aufloesen", [](T& t) { t.trigger("Gruppeauflsen1"); }},
     };
 
@@ -297,11 +300,9 @@ TEST_P(ClosedGroupRoutesTest, EveryRouteEveryCommandLeavesTheGroupWhole) {
         for (const Command& command : commands) {
             for (const Route& route : routes) {
                 SCOPED_TRACE(std::string(c.what) + " / " + route.what + " / " + command.what);
+                if (getenv("ZK_ROW_TRACE")) fprintf(stderr, "row %s %s %s\n", c.what, route.what, command.what);
                 reset();
-                if (std::string(route.what) == "kept_from_before") {
-                    select_positions(1, store.object_count);
-                    window->Figurzeichnen();
-                }
+                if (std::string(route.what) == "kept_from_before") select_positions(1, store.object_count);
                 c.close();
                 window->Figurzeichnen();
                 route.select(*this);

@@ -180,7 +180,10 @@ bool release_closed_objects_from_selection(Closed by) {
 bool release_closed_to_edits(bool carried_to_layer) {
     const ClosedJudge judge(Closed::protected_or_hidden);
     if (!judge.any()) return false;
-    const uint8_t group_closed = carried_to_layer ? closed_when_protected : closed_when_protected | closed_by_layer_display;
+    // A group is never carried apart: one that holds a member the display
+    // leaves out stays where it is, carried or not.
+    (void)carried_to_layer;
+    const uint8_t group_closed = closed_when_protected | closed_by_layer_display;
     bool released = false;
     const int32_t n = store.object_count;
     for (int32_t p = 1; p <= n; ++p) {
