@@ -18,6 +18,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -102,9 +103,11 @@ public:
         fixture_markers = live_markers();
     }
 
+    // The menu's action, found once (a search of the window's children is
+    // the slowest part of a row).
     void trigger(const char* name) {
-        command_state_pass();
-        QAction* a = window->action(name);
+        QAction*& a = actions[name];
+        if (!a) a = window->action(name);
         ASSERT_NE(a, nullptr) << name;
         a->setEnabled(true);
         a->trigger();
@@ -228,6 +231,7 @@ public:
     }
 
     LayersPart fixture_layers;
+    std::map<std::string, QAction*> actions;
     std::vector<Item> fixture_group, fixture_items;
     int fixture_markers = 0;
 };
