@@ -333,6 +333,20 @@ Update update_after_commands() {
     return u;
 }
 
+// Every tenth group gets a member on layer 2, which is protected: picks
+// and commands meet closed groups (the display shows every layer).
+void close_some_groups() {
+    int32_t groups = 0;
+    for (int32_t p = 1; p < store.object_count; ++p) {
+        if (get_object_kind(p) != kind_group_start || groups++ % 10 != 0) continue;
+        if (TLineData* r = record_at<TLineData>(p + 1)) r->layer = 2;
+    }
+    state.layers.layer_display_mode = 1;
+    state.layers.layer_protect[2][0] = 1;
+    note_geometry_changed();
+    refresh_spatial_index();
+}
+
 void BM_Pick1M(benchmark::State& st) {
     std::mt19937 rng(99);
     std::uniform_int_distribution<int32_t> px(0, view_pixels);
@@ -410,6 +424,14 @@ int main(int argc, char** argv) {
                     t->update_ms, t->command_ms);
     }
     std::printf("figure: index_rebuilds_in_the_updates = %llu\n", static_cast<unsigned long long>(update.rebuilds));
+    close_some_groups();
+    const Update closed = update_after_commands();
+    const std::pair<const char*, const Timed*> closed_updates[] = {
+        {"move", &closed.move}, {"undo", &closed.undo}, {"delete", &closed.del}};
+    for (const auto& [name, t] : closed_updates) {
+        std::printf("figure: index_update_after_%s_closed_layer_ms_1m = %.2f ms (the command itself %.1f ms)\n", name,
+                    t->update_ms, t->command_ms);
+    }
     std::printf("goal: pick_us <= 50\n");
     std::printf("goal: pick_us_1m <= 200\n");
     std::printf("goal: window_select_ms_1m <= 10\n");
@@ -419,5 +441,8 @@ int main(int argc, char** argv) {
     std::printf("goal: index_update_after_move_ms_1m <= 5\n");
     std::printf("goal: index_update_after_undo_ms_1m <= 5\n");
     std::printf("goal: index_update_after_delete_ms_1m <= 5\n");
+    std::printf("goal: index_update_after_move_closed_layer_ms_1m <= 5\n");
+    std::printf("goal: index_update_after_undo_closed_layer_ms_1m <= 5\n");
+    std::printf("goal: index_update_after_delete_closed_layer_ms_1m <= 5\n");
     return 0;
 }

@@ -291,13 +291,19 @@ void Ausschneiden1Click(TFenster& window) {
         state.selection.something_selected = 1;
         state.selection.grip_edit_active = 0;
     }
-    const bool copied = copy_selection_to_clipboard(settings.clipboard_export_mode);
+    bool copied = false;
+    {
+        // The scope gathers first: what it lets go of stays in the drawing
+        // and is not put on the clipboard either.
+        EditScope scope(EditKind::in_place, false);
+        copied = !scope.abandoned() && copy_selection_to_clipboard(settings.clipboard_export_mode);
+        if (copied)
+            delete_selected_objects();
+        else
+            scope.abandon();
+    }
     command_state_pass();
     if (!copied) return;
-    {
-        EditScope scope(EditKind::in_place, false);
-        delete_selected_objects();
-    }
     deselect_all_quiet();
     compute_selection_extents();
     state.view.partial_redraw_pending = 0;

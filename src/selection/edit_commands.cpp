@@ -381,8 +381,8 @@ void delete_selection_command() {
         }
         set_repaint_rect_to_selection_box();
         state.view.partial_redraw_pending = 1;
-        // What lies on protected layers is not deleted, nor a group that holds such an object.
-        release_closed_objects_from_selection(Closed::protected_only);
+        // What lies on closed layers is not deleted, nor any of a group that
+        // holds such an object: the delete's scope lets go of them.
         delete_selection_undoably();
         deselect_all_quiet();
         if (Fenster) Fenster->Figurzeichnen();

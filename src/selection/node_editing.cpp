@@ -459,8 +459,9 @@ void finish_node_drag() {
     if (!is_object_selected(p)) set_object_selected(p, 1);
     {
         EditScope scope(EditKind::in_place, false);
-        // The undo copy may have moved the edited object's position.
-        store_nodes(state.selection.first_picked_pos, nodes);
+        // The undo copy may have moved the edited object's position. A
+        // closed object (or one of a closed group) keeps its nodes.
+        if (!scope.abandoned()) store_nodes(state.selection.first_picked_pos, nodes);
     }
     node_editing.object = state.selection.first_picked_pos;
     node_editing.nodes_at_press.clear();

@@ -677,7 +677,7 @@ void move_release() {
     }
     std::optional<EditScope> scope;
     if (copy && !stretch) {
-        scope.emplace(EditKind::new_objects, false);
+        scope.emplace(EditKind::new_objects, false, Tables::untouched, Gather::selection);
     } else if (copy || !state.document.symbol_just_inserted) {
         // A stretch moves the points of the partly marked objects too (also
         // under a copy, where the originals stretch): they are kept for undo
@@ -691,10 +691,22 @@ void move_release() {
                     set_object_selected(p, 0);
         }
         scope.emplace(EditKind::in_place, false);
-        if (stretch) restore_selection();
+        if (stretch) {
+            // The selection as it was, less what the scope let go of.
+            restore_selection();
+            release_closed_objects_from_selection(Closed::protected_or_hidden);
+        }
     } else {
         // The symbol just inserted moves within its insertion's step.
         scope.emplace(EditKind::no_step, false);
+    }
+    if (scope->abandoned()) {
+        // Everything the drag would have moved is closed: nothing moves.
+        state.tool.tool_state = tool_select;
+        erase_main_selection_frame();
+        compute_selection_extents();
+        redraw_main_window();
+        return;
     }
     if (copy) {
         append_copies_of_selection();
@@ -735,8 +747,8 @@ void mirror_release() {
     if (state.selection.grip_marks_shown) compute_edited_object_bounds();
     set_repaint_rect_to_selection_box();
     {
-        EditScope scope(copy ? EditKind::new_objects : EditKind::in_place, false);
-        if (copy) append_copies_of_selection();
+        EditScope scope(copy ? EditKind::new_objects : EditKind::in_place, false, Tables::untouched, Gather::selection);
+        if (copy && !scope.abandoned()) append_copies_of_selection();
         mirror_selection(a.x, a.y, b.x, b.y);
         if (state.selection.grip_marks_shown)
             compute_edited_object_bounds();

@@ -587,8 +587,8 @@ void execute_transform_panel() {
             const TBox a = st.mirror_axis;
             if (ui.CheckBox8 && ui.CheckBox8->isChecked()) {
                 {
-                    EditScope scope(EditKind::new_objects);
-                    if (append_copies_of_selection() == 0)
+                    EditScope scope(EditKind::new_objects, true, Tables::untouched, Gather::selection);
+                    if (scope.abandoned() || append_copies_of_selection() == 0)
                         scope.abandon();
                     else
                         mirror_selection(a.min_x, a.min_y, a.max_x, a.max_y);

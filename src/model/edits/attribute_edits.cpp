@@ -64,7 +64,8 @@ bool pen_not_negative(uint8_t pen) { return pen < 128; }
 // (visit(p, true)). The positions move when the step keeps its copies, so
 // the second walk finds the selection anew.
 template <class Visit>
-bool edit_selection(Step step, Finish finish, Visit visit, Tables tables = Tables::untouched) {
+bool edit_selection(Step step, Finish finish, Visit visit, Tables tables = Tables::untouched,
+                    Gather gather = Gather::by_kind) {
     bool any = false;
     for (int32_t p = 1; p <= store.object_count && !any; ++p)
         if (is_object_selected(p) && visit(p, false)) any = true;
@@ -72,7 +73,9 @@ bool edit_selection(Step step, Finish finish, Visit visit, Tables tables = Table
     // Inside a batch (or an open object dialog) the edit joins the step
     // opened there, whose close redraws.
     const bool own_step = step == Step::always || !attribute_edit_state.suppress_undo_snapshot;
-    EditScope scope(own_step ? EditKind::in_place : EditKind::no_step, own_step, tables);
+    EditScope scope(own_step ? EditKind::in_place : EditKind::no_step, own_step, tables, gather);
+    // Everything it would have changed is closed: nothing changes.
+    if (scope.abandoned()) return false;
     for (int32_t p = 1; p <= store.object_count; ++p)
         if (is_object_selected(p)) visit(p, true);
     if (finish == Finish::repaint_selection) {
@@ -284,7 +287,7 @@ bool move_selection_to_layer(uint8_t layer, uint8_t sub_layer, bool keep_sub_lay
         return changed;
     },
     // A sub-layer named after the objects' own is made where the layer has none.
-    keep_sub_layer_name ? Tables::kept : Tables::untouched);
+    keep_sub_layer_name ? Tables::kept : Tables::untouched, Gather::carried_to_layer);
 }
 
 // ---- texts

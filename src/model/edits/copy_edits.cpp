@@ -99,13 +99,14 @@ int32_t append_copies_of_selection() { return append_copies(1, store.object_coun
 
 void duplicate_selection() {
     if (!anything_selected()) return;
-    EditScope scope(EditKind::new_objects);
-    if (append_copies_of_selection() == 0) scope.abandon();
+    EditScope scope(EditKind::new_objects, true, Tables::untouched, Gather::selection);
+    if (!scope.abandoned() && append_copies_of_selection() == 0) scope.abandon();
 }
 
 void copy_selection_linear(int32_t count, double dx, double dy) {
     if (count < 1 || !finite(dx * count, dy * count) || !anything_selected()) return;
-    EditScope scope(EditKind::new_objects);
+    EditScope scope(EditKind::new_objects, true, Tables::untouched, Gather::selection);
+    if (scope.abandoned()) return;
     save_selection();
     state.ops.abort_requested = 0;
     EditProgress progress(system_texts.progress_multi_copy_linear);
@@ -131,7 +132,8 @@ void copy_selection_matrix(int32_t x_count, int32_t y_count, double dx, double d
     if (x_count < 0 || y_count < 0 || (x_count == 0 && y_count == 0) || !finite(dx * x_count, dy * y_count) ||
         !finite(dx, dy) || !anything_selected())
         return;
-    EditScope scope(EditKind::new_objects);
+    EditScope scope(EditKind::new_objects, true, Tables::untouched, Gather::selection);
+    if (scope.abandoned()) return;
     save_selection();
     state.ops.abort_requested = 0;
     EditProgress progress(system_texts.progress_multi_copy_matrix);

@@ -205,6 +205,7 @@ void send_selection_to_back() {
 bool bring_selection_to_front_command() {
     if (selection_stands_at_end(true)) return false;
     EditScope scope(EditKind::in_place);
+    if (scope.abandoned()) return false;
     bring_selection_to_front();
     return true;
 }
@@ -212,6 +213,7 @@ bool bring_selection_to_front_command() {
 bool send_selection_to_back_command() {
     if (selection_stands_at_end(false)) return false;
     EditScope scope(EditKind::in_place);
+    if (scope.abandoned()) return false;
     send_selection_to_back();
     return true;
 }

@@ -59,6 +59,7 @@ struct LineKey {
     double ax, ay, bx, by;
     int8_t style;
     int32_t position;
+    bool closed = false;
     auto value() const { return std::tie(style, ax, ay, bx, by); }
 };
 
@@ -67,12 +68,15 @@ struct ArcKey {
     float start, end, rotation;
     int8_t style;
     int32_t position;
+    bool closed = false;
     auto value() const { return std::tie(style, cx, cy, rx, ry, start, end, rotation); }
 };
 
 // Equal objects sort next to each other, the lowest first: all of a run but
 // its last (the highest in the drawing order) are duplicates and get
-// selected. Comparing whole sets at once keeps the search at n log n.
+// selected. A closed one (on a closed layer, or in a group that holds a
+// closed member) is never offered: it is the one kept of its run. Comparing
+// whole sets at once keeps the search at n log n.
 template <class Key>
 int32_t select_duplicates(std::vector<Key>& keys) {
     std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
@@ -80,10 +84,16 @@ int32_t select_duplicates(std::vector<Key>& keys) {
         return a.position < b.position;
     });
     int32_t found = 0;
-    for (size_t i = 0; i + 1 < keys.size(); ++i) {
-        if (keys[i].value() != keys[i + 1].value()) continue;
-        set_object_selected(keys[i].position, 1);
-        ++found;
+    for (size_t i = 0; i < keys.size();) {
+        size_t end = i + 1;
+        bool closed = keys[i].closed;
+        for (; end < keys.size() && keys[end].value() == keys[i].value(); ++end) closed = closed || keys[end].closed;
+        for (size_t k = i; k < end; ++k) {
+            if (keys[k].closed || (!closed && k + 1 == end)) continue;
+            set_object_selected(keys[k].position, 1);
+            ++found;
+        }
+        i = end;
     }
     return found;
 }
@@ -99,7 +109,6 @@ void report(int32_t found, const SearchTexts& texts) {
                                              : texts.many_start + std::to_string(found) + texts.many_end;
     if (show_message(question, MessageKind::Confirmation, MessageButtons::YesNo) == MessageResult::Yes) {
         state.selection.something_selected = 1;
-        release_closed_objects_from_selection(Closed::protected_only);
         delete_selection_undoably();
         deselect_all_quiet();
         call_hook(services.redraw);
@@ -126,6 +135,7 @@ int32_t find_duplicate_lines(uint8_t scope) {
         EditProgress progress(line_texts.status);
         const int32_t count = store.object_count;
         std::vector<LineKey> keys;
+        const ClosedJudge judge(Closed::protected_or_hidden);
         for (int32_t p = 1; p <= count; ++p) {
             progress.update(p, count);
             if (get_object_kind(p) != kind_line || !is_object_live(p) || !in_scope(p, scope)) continue;
@@ -136,6 +146,7 @@ int32_t find_duplicate_lines(uint8_t scope) {
                 std::swap(key.ax, key.bx);
                 std::swap(key.ay, key.by);
             }
+            key.closed = judge.closed(p);
             keys.push_back(key);
         }
         found = select_duplicates(keys);
@@ -151,6 +162,7 @@ int32_t find_duplicate_circles(uint8_t scope) {
         EditProgress progress(circle_texts.status);
         const int32_t count = store.object_count;
         std::vector<ArcKey> keys;
+        const ClosedJudge judge(Closed::protected_or_hidden);
         for (int32_t p = 1; p <= count; ++p) {
             progress.update(p, count);
             if (get_object_kind(p) != kind_arc || !is_object_live(p) || is_object_selected(p) || !in_scope(p, scope))
@@ -158,7 +170,7 @@ int32_t find_duplicate_circles(uint8_t scope) {
             const tbogendaten* r = record_at<tbogendaten>(p);
             if (!r) continue;
             keys.push_back({r->centre_x, r->centre_y, r->radius_x, r->radius_y, r->start_angle, r->end_angle,
-                            r->rotation, r->line_style, p});
+                            r->rotation, r->line_style, p, judge.closed(p)});
         }
         found = select_duplicates(keys);
     }

@@ -2,8 +2,8 @@
 
 #include "model/edits/undo.h"
 #include "model/geometry/drawing_range.h"
+#include "model/selection/closed_objects.h"
 #include "model/selection/extents.h"
-#include "model/selection/picking.h"
 #include "model/state/services.h"
 #include "model/state/state.h"
 #include "model/store/object_store.h"
@@ -32,7 +32,7 @@ void name_stamped_objects() {
 
 }  // namespace
 
-EditScope::EditScope(EditKind kind, bool redraw, Tables tables)
+EditScope::EditScope(EditKind kind, bool redraw, Tables tables, Gather gather)
     : kind_(kind), redraw_(redraw), modified_before_(state.document.drawing_modified) {
     const int8_t before = store.undo_step_current;
     const bool own_step = kind == EditKind::in_place || kind == EditKind::new_objects;
@@ -42,17 +42,20 @@ EditScope::EditScope(EditKind kind, bool redraw, Tables tables)
         state.document.last_snapshot_state = -1;
     }
     if (kind == EditKind::in_place && state.selection.grip_marks_shown == 1) grips_before_ = state.selection.grip_points;
-    if (kind == EditKind::in_place) {
-        // No edit changes an object on a protected layer, however it came
-        // into the selection; a group that holds one stays whole.
-        // Only a change of the tables (a new scale, a layer deleted) takes
-        // every object it concerns along: they follow their layer.
-        if (tables != Tables::kept && !state.ops.rescaling_for_scale_change &&
-            release_closed_objects_from_selection(Closed::protected_only) && nothing_selected()) {
+    // Only a change of the tables (a new scale, a layer deleted) takes every
+    // object it concerns along, unless it says what it gathers: they follow
+    // their layer.
+    const bool gathers = own_step && !state.ops.rescaling_for_scale_change &&
+                         (gather != Gather::by_kind || (kind == EditKind::in_place && tables != Tables::kept));
+    if (gathers && release_closed_to_edits(gather == Gather::carried_to_layer)) {
+        compute_selection_extents();
+        if (nothing_selected()) {
             // Nothing is left to change: no step, and the drawing stays unmodified.
             abandoned_ = true;
             return;
         }
+    }
+    if (kind == EditKind::in_place) {
         snapshot_selection_for_undo();
     } else if (kind == EditKind::new_objects) {
         begin_undo_step();

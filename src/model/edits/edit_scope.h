@@ -51,9 +51,25 @@ enum class EditKind {
 // Whether the command changes the drawing's tables besides objects.
 enum class Tables : uint8_t { untouched, kept };
 
+// What the scope gathers from the selection before the command acts. No
+// command changes, deletes or copies an object on a protected or hidden
+// layer or sub-layer, nor any part of a group that holds one at any depth,
+// whatever selected it: the selection lets go of them as the scope opens,
+// and with nothing left no step opens (abandoned()). A command that finds
+// its objects otherwise (a frame, a search over the drawing) asks a
+// ClosedJudge (model/selection/picking.h) itself.
+enum class Gather : uint8_t {
+    by_kind,    // an edit in place gathers the selection; a command that only adds objects does not
+    selection,  // the selection, whatever the kind: Delete, copies, group and ungroup
+    // The selection carried to the current layer: the layer switch before
+    // it hid them, so only protection keeps them.
+    carried_to_layer,
+};
+
 class EditScope {
 public:
-    explicit EditScope(EditKind kind, bool redraw = true, Tables tables = Tables::untouched);
+    explicit EditScope(EditKind kind, bool redraw = true, Tables tables = Tables::untouched,
+                       Gather gather = Gather::by_kind);
     ~EditScope();
     EditScope(const EditScope&) = delete;
     EditScope& operator=(const EditScope&) = delete;

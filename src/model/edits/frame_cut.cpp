@@ -400,13 +400,16 @@ void copy_inside_frame(double x1, double y1, double x2, double y2) {
     EditScope scope(EditKind::new_objects);
     save_selection();
     const int32_t count = store.object_count;
+    // The frame finds its objects itself: nothing closed, nor any of a
+    // closed group, is copied (onto its closed layer).
+    const std::vector<uint8_t> closed = closed_positions(Closed::protected_or_hidden);
     Cutter cutter;
     int32_t made = 0;
     int32_t depth = 0;
     for (int32_t i = 1; i <= count; ++i) {
         set_object_mark(i, 0);
         step_group_depth(i, depth);
-        if (!is_object_pickable(i, depth)) continue;
+        if (!is_object_pickable(i, depth) || (!closed.empty() && closed[size_t(i)])) continue;
         const TObjectKind k = get_object_kind(i);
         if (is_clip_kind(k)) {
             switch (cutter.part(i, frame)) {
@@ -448,6 +451,8 @@ void cut_inside_frame(double x1, double y1, double x2, double y2) {
 
     EditScope scope(EditKind::new_objects);
     const int32_t count = store.object_count;
+    // Nothing closed, nor any of a closed group, is cut or taken out.
+    const std::vector<uint8_t> closed = closed_positions(Closed::protected_or_hidden);
     enum : uint8_t { untouched, contained, cut, selected_whole };
     std::vector<uint8_t> role(size_t(count) + 1, untouched);
     Cutter cutter;
@@ -455,7 +460,7 @@ void cut_inside_frame(double x1, double y1, double x2, double y2) {
     for (int32_t i = 1; i <= count; ++i) {
         set_object_mark(i, 0);
         step_group_depth(i, depth);
-        if (!is_object_pickable(i, depth)) continue;
+        if (!is_object_pickable(i, depth) || (!closed.empty() && closed[size_t(i)])) continue;
         const TObjectKind k = get_object_kind(i);
         if (is_clip_kind(k)) {
             const FramePart part = cutter.part(i, frame);

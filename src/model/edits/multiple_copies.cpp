@@ -19,7 +19,8 @@ void copy_selection_radial(int32_t count, double angle, double cx, double cy, bo
     if (count < 1 || !(angle > 0) || !std::isfinite(angle) || !std::isfinite(cx) || !std::isfinite(cy) ||
         !anything_selected())
         return;
-    EditScope scope(EditKind::new_objects);
+    EditScope scope(EditKind::new_objects, true, Tables::untouched, Gather::selection);
+    if (scope.abandoned()) return;
     save_selection();
     state.ops.abort_requested = 0;
     EditProgress progress(rotate ? system_texts.progress_multi_copy_rotation

@@ -349,6 +349,7 @@ bool edit_rotate_object(int32_t position, double cx, double cy, double angle) {
     if (k == kind_bitmap || k == kind_metafile || k == kind_group_start) return false;
     const int32_t rank = selection_rank(position);
     EditScope scope(EditKind::in_place);
+    if (scope.abandoned()) return false;
     rotate_object(nth_selected_position(rank), cx, cy, angle);
     compute_selection_extents();
     return scope.kept_inside_drawing_range();

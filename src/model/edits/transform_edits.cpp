@@ -388,6 +388,9 @@ void move_points_in_window(double dx, double dy) {
         x += dx;
         y += dy;
     };
+    // The partly marked objects are found by the window, not the selection:
+    // what is closed, or part of a closed group, keeps its points.
+    const ClosedJudge closed(Closed::protected_or_hidden);
     for (int32_t p = 1; p <= n; ++p) {
         const TObjectKind k = get_object_kind(p);
         if (is_object_live(p)) {
@@ -395,7 +398,7 @@ void move_points_in_window(double dx, double dy) {
             if (k == kind_group_end) ++depth;
         }
         if (!is_object_selected(p) && !get_object_mark(p)) continue;
-        if (!is_object_pickable(p, depth)) continue;
+        if (!is_object_pickable(p, depth) || closed.closed(p)) continue;
         if (is_line_kind(k) || is_polygon_record_kind(k))
             for_each_object_point(p, shift);
         else
@@ -430,6 +433,7 @@ bool edit_move_selection(double dx, double dy) {
         return false;
     }
     EditScope scope(EditKind::in_place);
+    if (scope.abandoned()) return false;
     along.release();
     move_selection(dx, dy);
     compute_selection_extents();
@@ -441,6 +445,7 @@ bool edit_stretch_selection(double dx, double dy) {
     TemporarySelection marked;
     if (marked.include([](int32_t p) { return get_object_mark(p) != 0 && is_object_live(p); }) == 0) return false;
     EditScope scope(EditKind::in_place);
+    if (scope.abandoned()) return false;
     marked.release();
     move_points_in_window(dx, dy);
     compute_selection_extents();
@@ -454,6 +459,7 @@ bool edit_set_dimension_text_offset(int32_t position, double x, double y) {
     one.include([position](int32_t p) { return p == position; });
     const int32_t rank = selection_rank(position);
     EditScope scope(EditKind::in_place);
+    if (scope.abandoned()) return false;
     const int32_t now = nth_selected_position(rank);
     one.release();
     set_dimension_text_offset(now, x, y);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -168,22 +169,14 @@ void find_object_at_point(const ViewTransform& view, int32_t x, int32_t y, int32
     const std::vector<int32_t> candidates = pick_candidates_near(view, probe);
     // The click takes a member's outermost group whole: a group that holds a
     // member on a protected or hidden layer is not taken, and nothing in it
-    // is picked. Each group is judged once per search.
-    const bool closed_layers = count_groups && any_closed_layer(Closed::protected_or_hidden);
-    std::vector<std::pair<int32_t, bool>> judged_groups;
-    const auto in_closed_group = [&](int32_t p, int32_t depth) {
-        const int32_t start = outermost_group_start(p, depth);
-        for (const auto& [s, closed] : judged_groups)
-            if (s == start) return closed;
-        const bool closed = group_holds_closed_member(start, Closed::protected_or_hidden);
-        judged_groups.emplace_back(start, closed);
-        return closed;
-    };
+    // is picked.
+    std::optional<ClosedJudge> judge;
+    if (count_groups) judge.emplace(Closed::protected_or_hidden);
     for (auto at = candidates.rbegin(); at != candidates.rend(); ++at) {
         const int32_t p = *at;
         const int32_t depth = count_groups ? group_depth_at(p) : 0;
         if (!probe.may_hit(p) || !is_object_pickable(p, depth)) continue;
-        if (closed_layers && depth > 0 && in_closed_group(p, depth)) continue;
+        if (depth > 0 && judge && judge->in_closed_group(p)) continue;
         sink.examine(p, depth);
         const TObjectKind kind = get_object_kind(p);
         try {

@@ -128,18 +128,20 @@ bool is_object_pickable(int32_t position, int32_t group_depth) {
     }
 }
 
-bool object_on_closed_layer(int32_t position, Closed by) {
-    if (position < 1 || position > store.object_positions_used) return false;
+uint8_t object_closure(int32_t position) {
+    if (position < 1 || position > store.object_positions_used) return 0;
     const TObjectKind kind = get_object_kind(position);
-    if (kind == kind_group_start || kind == kind_group_end) return false;
+    if (kind == kind_group_start || kind == kind_group_end) return 0;
     const PickAttributes a = read_pick_attributes(position);
-    if (a.layer < 1 || a.layer > layer_count) return false;
+    if (a.layer < 1 || a.layer > layer_count) return 0;
     const LayersPart& t = state.layers;
-    if (t.layer_protect[a.layer][0]) return true;
-    if (a.sub_layer >= 1 && a.sub_layer <= sub_layer_count && t.layer_protect[a.layer][a.sub_layer]) return true;
-    if (by == Closed::protected_only) return false;
-    return !layer_and_sub_layer_shown(a.layer, a.sub_layer, is_guide_style(a.style));
+    if (t.layer_protect[a.layer][0]) return closed_when_protected | closed_when_hidden;
+    if (a.sub_layer >= 1 && a.sub_layer <= sub_layer_count && t.layer_protect[a.layer][a.sub_layer])
+        return closed_when_protected | closed_when_hidden;
+    return layer_and_sub_layer_shown(a.layer, a.sub_layer, is_guide_style(a.style)) ? 0 : closed_when_hidden;
 }
+
+bool object_on_closed_layer(int32_t position, Closed by) { return (object_closure(position) & closure_bit(by)) != 0; }
 
 bool any_closed_layer(Closed by) {
     const LayersPart& t = state.layers;
@@ -152,103 +154,6 @@ bool any_closed_layer(Closed by) {
             if (t.layer_protect[size_t(l)][size_t(s)]) return true;
     }
     return false;
-}
-
-bool group_holds_closed_member(int32_t start, Closed by) {
-    if (start < 1 || start > store.object_count || get_object_kind(start) != kind_group_start) return false;
-    int32_t count = 1;
-    for (int32_t q = start + 1; q <= store.object_count && count > 0; ++q) {
-        if (!is_object_live(q)) continue;
-        const TObjectKind k = get_object_kind(q);
-        if (k == kind_group_start) {
-            ++count;
-        } else if (k == kind_group_end) {
-            --count;
-        } else if (object_on_closed_layer(q, by)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool release_closed_objects_from_selection(Closed by) {
-    if (store.object_count <= 0 || !any_closed_layer(by)) return false;
-    bool released = false;
-    const int32_t n = store.object_count;
-    for (int32_t p = 1; p <= n; ++p) {
-        if (!is_object_selected(p) || !is_object_live(p)) continue;
-        if (get_object_kind(p) == kind_group_start) {
-            // The outermost selected group comes first in the order: it goes or stays whole.
-            int32_t count = 1, end = p;
-            bool closed = false;
-            for (int32_t q = p + 1; q <= n && count > 0; ++q) {
-                if (!is_object_live(q)) continue;
-                end = q;
-                const TObjectKind k = get_object_kind(q);
-                if (k == kind_group_start)
-                    ++count;
-                else if (k == kind_group_end)
-                    --count;
-                else if (!closed && object_on_closed_layer(q, by))
-                    closed = true;
-            }
-            if (closed) {
-                for (int32_t q = p; q <= end; ++q)
-                    if (is_object_selected(q)) set_object_selected(q, 0);
-                released = true;
-            }
-            p = end;
-            continue;
-        }
-        if (object_on_closed_layer(p, by)) {
-            set_object_selected(p, 0);
-            released = true;
-        }
-    }
-    return released;
-}
-
-int32_t outermost_group_start(int32_t position, int32_t depth) {
-    int32_t n = depth;
-    for (int32_t q = std::min(position - 1, store.object_count); q >= 1 && n > 0; --q) {
-        if (!is_object_live(q)) continue;
-        const TObjectKind k = get_object_kind(q);
-        if (k == kind_group_start) {
-            if (--n == 0) return q;
-        } else if (k == kind_group_end) {
-            ++n;
-        }
-    }
-    return 0;
-}
-
-std::vector<uint8_t> closed_positions(Closed by) {
-    std::vector<uint8_t> closed;
-    if (store.object_count <= 0 || !any_closed_layer(by)) return closed;
-    const int32_t n = store.object_count;
-    closed.assign(size_t(n) + 1, 0);
-    for (int32_t p = 1; p <= n; ++p) {
-        if (!is_object_live(p)) continue;
-        if (get_object_kind(p) != kind_group_start) {
-            closed[size_t(p)] = object_on_closed_layer(p, by) ? 1 : 0;
-            continue;
-        }
-        const int32_t end = [&] {
-            int32_t count = 1, last = p;
-            for (int32_t q = p + 1; q <= n && count > 0; ++q) {
-                if (!is_object_live(q)) continue;
-                last = q;
-                const TObjectKind k = get_object_kind(q);
-                if (k == kind_group_start) ++count;
-                if (k == kind_group_end) --count;
-            }
-            return last;
-        }();
-        if (group_holds_closed_member(p, by))
-            for (int32_t q = p; q <= end; ++q) closed[size_t(q)] = 1;
-        p = end;
-    }
-    return closed;
 }
 
 }  // namespace zk

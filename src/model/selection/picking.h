@@ -7,9 +7,10 @@
 //   is_object_pickable             layer, sub-layer, scope, group and display rules
 //   Closed, object_on_closed_layer   protected (no edit changes it) or hidden (no selection takes it)
 //   any_closed_layer               whether any object can be closed at all
+//   object_closure                 both ways at once
+//   ClosedJudge                    closed objects and the groups that hold one, for a command or search
 //   group_holds_closed_member      a group taken or changed whole or not at all, for one closed member
 //   release_closed_objects_from_selection   what may not be changed or taken leaves the selection
-//   outermost_group_start          the group a click takes for an object inside groups
 //   closed_positions               every closed object and every object of a group that holds one
 //   (the search itself: model/selection/pick_search.h)
 
@@ -64,27 +65,56 @@ enum class Closed { protected_only, protected_or_hidden };
 // Group markers are never closed themselves; a group is closed by its
 // members. Guide lines kept off the layers are shown everywhere.
 bool object_on_closed_layer(int32_t position, Closed by);
+// The same for both ways at once: closed_when_protected set for an object on
+// a protected layer or sub-layer (with closed_when_hidden), closed_when_hidden
+// alone for one the display leaves out.
+inline constexpr uint8_t closed_when_protected = 1, closed_when_hidden = 2;
+constexpr uint8_t closure_bit(Closed by) { return by == Closed::protected_only ? closed_when_protected : closed_when_hidden; }
+uint8_t object_closure(int32_t position);
 // False only when no object can be closed `by` this.
 bool any_closed_layer(Closed by);
+
+// (model/selection/closed_objects.cpp)
+// What a command or a search may not take: a closed object, and every
+// position of an outermost group that holds one at any depth, its markers
+// included. A group is one thing to the user: one that holds a closed member
+// is taken and changed whole or not at all, never split, whatever selected
+// its members. The groups are judged from the spatial index's markers, once
+// per group until the store or the layers' protection or display change
+// (so that a pick after an edit walks no more than the groups it meets).
+// A judge lives for one command or search: the store must not change while
+// it answers.
+class ClosedJudge {
+public:
+    explicit ClosedJudge(Closed by);
+    // Whether anything can be closed at all.
+    bool any() const { return any_; }
+    // The object itself closed, or inside a closed group.
+    bool closed(int32_t position) const;
+    // Inside (or a marker of) an outermost group that holds a closed member.
+    bool in_closed_group(int32_t position) const;
+    // The outermost live group around a position (its start, or the position
+    // itself when it starts one): its start, 0 when there is none.
+    static int32_t outermost_group_start(int32_t position);
+
+private:
+    Closed by_;
+    bool any_ = false;
+};
+
 // Whether a live member of the group that starts at `start`, nested groups
-// included, is closed. A group is one thing to the user: one that holds a
-// closed member is taken and changed whole or not at all, never split.
+// included, is closed.
 bool group_holds_closed_member(int32_t start, Closed by);
 
-// Takes out of the selection the closed objects and every selected group
-// that holds one, whole (its markers and all its members). Every edit of
-// the selection (Delete, moves, transformations, property changes) runs it
-// with protected_only before it acts; the selection commands and the
-// display switches with protected_or_hidden. True when it took anything out.
+// Takes out of the selection every closed object and every selected object
+// of a closed group (markers and members alike, whether or not its start was
+// selected). The edit scope runs it for every command that acts on the
+// selection before it acts; the selection commands and the display switches
+// run it with protected_or_hidden. True when it took anything out.
 bool release_closed_objects_from_selection(Closed by);
 
-// The start of the group `depth` levels out around `position` (depth 1: the
-// innermost), counting live markers; 0 when there is none.
-int32_t outermost_group_start(int32_t position, int32_t depth);
-
-// Entry p (1..object_count) is 1 for a closed object and for every live
-// position of an outermost group that holds one; empty when no object can
-// be closed.
+// Entry p (1..object_count) is 1 where a judge finds p closed; empty when no
+// object can be closed.
 std::vector<uint8_t> closed_positions(Closed by);
 
 }  // namespace zk

@@ -266,7 +266,8 @@ void delete_selection_undoably() {
     // Nothing selected: no empty step, and the drawing stays as it was.
     if (!anything_selected()) return;
     // The caller redraws what the objects leave.
-    EditScope scope(EditKind::new_objects, false);
+    EditScope scope(EditKind::new_objects, false, Tables::untouched, Gather::selection);
+    if (scope.abandoned()) return;
     const int8_t c = store.undo_step_current;
     for (int32_t p = 1; p <= store.object_positions_used; ++p) {
         if (!is_object_selected(p)) continue;

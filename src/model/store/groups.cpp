@@ -120,6 +120,7 @@ bool group_selection_command() {
     if (!selection_has_non_guide_line()) return false;
     compute_selection_extents();
     EditScope scope(EditKind::in_place);
+    if (scope.abandoned()) return false;
     group_selection();
     compute_selection_extents();
     return true;
@@ -128,6 +129,7 @@ bool group_selection_command() {
 bool ungroup_selection_command() {
     if (state.selection.something_selected != 1 || !selection_has_group_start()) return false;
     EditScope scope(EditKind::in_place);
+    if (scope.abandoned()) return false;
     ungroup_selection();
     return true;
 }

@@ -79,6 +79,9 @@ bool bypassed = false;
 // The pixels an identity shows beyond its box.
 uint8_t pixels_of(const Index& x, int32_t id) { return x.pixels.empty() ? 0 : x.pixels[size_t(id)]; }
 uint64_t builds = 0;
+// Counts every build and catch-up: what is kept per group outside the index
+// (which groups are closed) is judged anew after any of them.
+uint64_t generation = 0;
 
 constexpr int max_levels = 24;
 
@@ -593,6 +596,7 @@ void note_built_from_store() {
     x.kinds_data = store.object_kinds.data();
     layout_inputs_built = layout_inputs_now();
     x.built = true;
+    ++generation;
     forget_journal();
 }
 
@@ -1068,6 +1072,8 @@ std::string compare_spatial_index() {
 void set_spatial_index_bypassed(bool on) { bypassed = on; }
 
 uint64_t spatial_index_builds() { return builds; }
+
+uint64_t spatial_index_generation() { return generation; }
 
 double spatial_index_bytes() {
     const Index& x = index;

@@ -35,6 +35,7 @@
 //   compare_spatial_index            the index against a full recomputation
 //   spatial_index_bytes              what the index holds, for measurements
 //   spatial_index_builds             how often it was built whole, for measurements
+//   spatial_index_generation         counts the builds and catch-ups
 //   set_spatial_index_bypassed       the full walk instead, for comparisons
 
 #include <cstdint>
@@ -123,6 +124,9 @@ std::string compare_spatial_index();
 
 double spatial_index_bytes();
 uint64_t spatial_index_builds();
+// Grows with every build and every catch-up of the index: what a caller
+// derived from the markers and positions holds while it stays.
+uint64_t spatial_index_generation();
 
 // While bypassed, every position is a candidate of every question: the full
 // walk, for comparing results with and without the index.

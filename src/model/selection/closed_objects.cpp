@@ -1,0 +1,214 @@
+// Closed objects and the groups that hold one (declared in picking.h): the
+// outermost live groups as the spatial index's markers give them, each
+// judged once for what it holds, until the index moves on (any change of
+// the store) or the layers' protection or display change.
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+
+#include "model/selection/closed_objects.h"
+#include "model/selection/picking.h"
+#include "model/state/state.h"
+#include "model/store/attributes.h"
+#include "model/store/layer_visibility.h"
+#include "model/store/object_layer.h"
+#include "model/store/object_store.h"
+#include "model/store/spatial_index.h"
+
+namespace zk {
+
+namespace {
+
+// Everything of the layer tables that decides whether an object is closed.
+struct LayerView {
+    uint8_t current_layer = 0, layer_display_mode = 0, guide_lines_on_layers = 0;
+    std::array<uint8_t, layer_count + 1> layer_visible{}, layer_active_sub_layer{}, sub_layer_display_modes{};
+    std::array<std::array<uint8_t, sub_layer_count + 1>, layer_count + 1> sub_layer_visible{};
+    std::array<std::array<uint8_t, 65>, 65> layer_protect{};
+    bool operator==(const LayerView&) const = default;
+
+    void take(const LayersPart& t) {
+        current_layer = t.current_layer;
+        layer_display_mode = t.layer_display_mode;
+        guide_lines_on_layers = t.guide_lines_on_layers;
+        layer_visible = t.layer_visible;
+        layer_active_sub_layer = t.layer_active_sub_layer;
+        sub_layer_display_modes = t.sub_layer_display_modes;
+        sub_layer_visible = t.sub_layer_visible;
+        layer_protect = t.layer_protect;
+    }
+    bool same_as(const LayersPart& t) const {
+        return current_layer == t.current_layer && layer_display_mode == t.layer_display_mode &&
+               guide_lines_on_layers == t.guide_lines_on_layers && layer_visible == t.layer_visible &&
+               layer_active_sub_layer == t.layer_active_sub_layer &&
+               sub_layer_display_modes == t.sub_layer_display_modes && sub_layer_visible == t.sub_layer_visible &&
+               layer_protect == t.layer_protect;
+    }
+};
+
+constexpr uint8_t not_judged = 0x80;
+// Beside closed_when_protected and closed_when_hidden: a member on a layer
+// the display leaves out (its sub-layer aside).
+constexpr uint8_t closed_by_layer_display = 4;
+
+// The live outermost groups, ascending, and what each holds.
+struct OutermostGroups {
+    bool valid = false;
+    uint64_t generation = 0;
+    LayerView view;
+    std::vector<int32_t> starts, ends;  // an end past object_count: the group is not closed by a marker
+    std::vector<uint8_t> closure;       // per group: closed_when_* bits, or not_judged
+};
+OutermostGroups groups;
+
+bool is_marker(TObjectKind k) { return k == kind_group_start || k == kind_group_end; }
+
+void count_outermost_groups() {
+    OutermostGroups& g = groups;
+    g.starts.clear();
+    g.ends.clear();
+    int32_t nesting = 0;
+    for (const int32_t m : group_marker_positions()) {
+        if (m > store.object_count || !is_object_live(m)) continue;
+        if (get_object_kind(m) == kind_group_start) {
+            if (nesting++ == 0) g.starts.push_back(m);
+        } else if (nesting > 0 && --nesting == 0) {
+            g.ends.push_back(m);
+        }
+    }
+    if (g.ends.size() < g.starts.size()) g.ends.push_back(store.object_count + 1);
+}
+
+// Brings the groups in step with the store and the layer tables; the
+// groups are judged again only as they are asked for.
+void bring_groups_in_step() {
+    refresh_spatial_index();
+    OutermostGroups& g = groups;
+    const uint64_t generation = spatial_index_generation();
+    const bool moved = !g.valid || g.generation != generation;
+    const bool reviewed = !g.valid || !g.view.same_as(state.layers);
+    if (moved) count_outermost_groups();
+    if (moved || reviewed) g.closure.assign(g.starts.size(), not_judged);
+    if (reviewed) g.view.take(state.layers);
+    g.generation = generation;
+    g.valid = true;
+}
+
+// The group (index into groups) around or starting at a position; -1 for none.
+std::ptrdiff_t group_around(int32_t position) {
+    const OutermostGroups& g = groups;
+    const auto after = std::upper_bound(g.starts.begin(), g.starts.end(), position);
+    if (after == g.starts.begin()) return -1;
+    const std::ptrdiff_t i = after - g.starts.begin() - 1;
+    return position <= g.ends[size_t(i)] ? i : -1;
+}
+
+uint8_t judge_group(size_t i) {
+    OutermostGroups& g = groups;
+    uint8_t& c = g.closure[i];
+    if (c != not_judged) return c;
+    c = 0;
+    const int32_t last = std::min(g.ends[i], store.object_count);
+    for (int32_t q = g.starts[i] + 1; q <= last; ++q) {
+        if (!is_object_live(q) || is_marker(get_object_kind(q))) continue;
+        const uint8_t q_closure = object_closure(q);
+        c |= q_closure;
+        if (q_closure & closed_when_hidden) {
+            const int8_t style = get_object_line_style(q);
+            const bool guide = get_object_kind(q) == kind_line && style >= 50 && style <= 69;
+            if (!layer_shown(get_object_layer(q), guide)) c |= closed_by_layer_display;
+        }
+        if (c & closed_when_protected) break;  // closed every way
+    }
+    return c;
+}
+
+}  // namespace
+
+ClosedJudge::ClosedJudge(Closed by) : by_(by), any_(store.object_count > 0 && any_closed_layer(by)) {
+    if (any_) bring_groups_in_step();
+}
+
+bool ClosedJudge::in_closed_group(int32_t position) const {
+    if (!any_) return false;
+    const std::ptrdiff_t i = group_around(position);
+    return i >= 0 && (judge_group(size_t(i)) & closure_bit(by_)) != 0;
+}
+
+bool ClosedJudge::closed(int32_t position) const {
+    if (!any_) return false;
+    return (object_closure(position) & closure_bit(by_)) != 0 || in_closed_group(position);
+}
+
+int32_t ClosedJudge::outermost_group_start(int32_t position) {
+    bring_groups_in_step();
+    const std::ptrdiff_t i = group_around(position);
+    return i >= 0 ? groups.starts[size_t(i)] : 0;
+}
+
+bool group_holds_closed_member(int32_t start, Closed by) {
+    if (start < 1 || start > store.object_count || get_object_kind(start) != kind_group_start) return false;
+    int32_t count = 1;
+    for (int32_t q = start + 1; q <= store.object_count && count > 0; ++q) {
+        if (!is_object_live(q)) continue;
+        const TObjectKind k = get_object_kind(q);
+        if (k == kind_group_start) {
+            ++count;
+        } else if (k == kind_group_end) {
+            --count;
+        } else if (object_on_closed_layer(q, by)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool release_closed_objects_from_selection(Closed by) {
+    const ClosedJudge judge(by);
+    if (!judge.any()) return false;
+    bool released = false;
+    const int32_t n = store.object_count;
+    for (int32_t p = 1; p <= n; ++p) {
+        if (!store.object_selected[size_t(p)] || !judge.closed(p)) continue;
+        set_object_selected(p, 0);
+        released = true;
+    }
+    return released;
+}
+
+bool release_closed_to_edits(bool carried_to_layer) {
+    const ClosedJudge judge(Closed::protected_or_hidden);
+    if (!judge.any()) return false;
+    // A group is never carried apart: one that holds a member the display
+    // leaves out stays where it is, carried or not.
+    (void)carried_to_layer;
+    const uint8_t group_closed = closed_when_protected | closed_by_layer_display;
+    bool released = false;
+    const int32_t n = store.object_count;
+    for (int32_t p = 1; p <= n; ++p) {
+        if (!store.object_selected[size_t(p)]) continue;
+        bool closed = (object_closure(p) & closed_when_protected) != 0;
+        if (!closed) {
+            const std::ptrdiff_t i = group_around(p);
+            closed = i >= 0 && (judge_group(size_t(i)) & group_closed) != 0;
+        }
+        if (!closed) continue;
+        set_object_selected(p, 0);
+        released = true;
+    }
+    return released;
+}
+
+std::vector<uint8_t> closed_positions(Closed by) {
+    std::vector<uint8_t> closed;
+    const ClosedJudge judge(by);
+    if (!judge.any()) return closed;
+    const int32_t n = store.object_count;
+    closed.assign(size_t(n) + 1, 0);
+    for (int32_t p = 1; p <= n; ++p)
+        if (is_object_live(p)) closed[size_t(p)] = judge.closed(p) ? 1 : 0;
+    return closed;
+}
+
+}  // namespace zk

@@ -1,0 +1,18 @@
+#pragma once
+// What the edit scope lets go of before a command acts on the selection
+// (the judges themselves: model/selection/picking.h).
+//
+//   release_closed_to_edits   protected objects, and every selected object of a group closed to edits
+
+namespace zk {
+
+// Takes out of the selection every object on a protected layer or
+// sub-layer, and every selected object (markers and members alike) of an
+// outermost group that holds, at any depth, a member on a protected layer
+// or sub-layer or on a layer the display leaves out. A loose object the
+// display hides stays: the layer switch that hid it carries it over to the
+// new layer. carried_to_layer: only protection counts, for groups too.
+// True when it took anything out.
+bool release_closed_to_edits(bool carried_to_layer);
+
+}  // namespace zk
