@@ -324,6 +324,8 @@ bool Tdwgdialog::importieren(const std::string& file_name) {
     }
     if (out_of_memory) {
         // After the emergency copy its own message has said what happens.
+        // Told here, a shortage the memory reserve covered is told with it.
+        take_memory_shortage();
         if (!state.ops.skip_preview_picture) show_message(msg_out_of_memory, MessageKind::Error);
         return false;
     }
