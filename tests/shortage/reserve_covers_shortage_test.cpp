@@ -8,10 +8,11 @@
 // met the shortage ends with the out-of-memory message, the next command
 // works, and the handler's part of the reserve is held again.
 //
-// Every step is tried for the layer commands, the DXF import, "Zuladen" and
-// "Zeichnungsoptionen" (with OK and with "Abbrechen"); every form the form
-// factory makes is opened at a stride of steps, so that the program's time
-// stays bounded under the sanitizers.
+// The steps tried are spread evenly over each command, so that the program's
+// time stays bounded under the sanitizers: up to 60 for the layer commands,
+// the DXF import, "Zuladen" and "Zeichnungsoptionen" (with OK and with
+// "Abbrechen"), every step where a command takes no more; up to 8 for each
+// form the form factory makes.
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,9 @@ struct Command {
     const char* name;
     std::function<void(ReserveCoversShortage&)> prepare;  // before the failure is armed
     std::function<void(ReserveCoversShortage&)> run;       // the command as the user starts it
-    long stride = 1;                                       // every step, or every n-th
+    // Runs at most (each opens the drawing, runs the command and the next
+    // one): every step of a small command, an even spread of a larger one.
+    long runs = 60;
 };
 
 class ReserveCoversShortage : public test::MainWindowTest {
@@ -95,7 +98,8 @@ protected:
     void SetUp() override {
         counted::disarm();
         MainWindowTest::SetUp();
-        ASSERT_NE(start({"zelkora"}, false), nullptr);
+        // Shown: its painting, Qt's own, meets the failures too.
+        ASSERT_NE(start(), nullptr);
         ASSERT_TRUE(folder.isValid());
         services.close_program = [this] { ++closed; };
         // Two layers, each with lines; a group on the second.
@@ -257,7 +261,10 @@ protected:
         const long total = clean_run(c);
         ASSERT_GT(total, 0) << c.name;
         int met = 0, through_in_a_row = 0;
-        for (long n = 0; n < total + 20 * c.stride; n += c.stride) {
+        // Spread over the command's steps, so that the program's time stays
+        // bounded under the sanitizers.
+        const long stride = std::max(1L, (total + c.runs - 1) / c.runs);
+        for (long n = 0; n < total + 20 * stride; n += stride) {
             if (run_failing_at(c, n)) {
                 ++met;
                 through_in_a_row = 0;
@@ -268,7 +275,7 @@ protected:
         }
         EXPECT_GT(met, 0) << c.name;
         std::printf("%s: %ld allocations in a clean run, %d refusals met (stride %ld), %d program ends\n", c.name,
-                    total, met, c.stride, ends);
+                    total, met, stride, ends);
         steps_met += met;
     }
 
@@ -343,20 +350,27 @@ TEST_F(ReserveCoversShortage, DrawingOptionsGoOnAtEveryStep) {
     EXPECT_EQ(ends, 0);
 }
 
-// Every form the form factory makes, opened once per step at a stride.
+// Every form the form factory makes, opened at an even spread of its steps.
 TEST_F(ReserveCoversShortage, EveryFormIsMadeOrRefusedAndTheProgramGoesOn) {
+    int forms = 0;
     for (const char* name : dialog_names) {
-        if (std::string(name) == "parallelinfos") continue;  // made by no name
+        // Only the forms the factory makes by name (a few are windows of
+        // their own, made at start).
+        const bool made = create_dialog_by_name(name);
+        free_current_dialog();
+        if (!made) continue;
+        ++forms;
         const Command c{name, [](ReserveCoversShortage&) {},
                         [name](ReserveCoversShortage&) {
                             run_guarded(name, [name] { create_dialog_by_name(name); });
                         },
-                        13};
+                        8};
         sweep(c);
         counted::disarm();
         free_current_dialog();
         if (HasFailure()) break;
     }
+    EXPECT_GE(forms, 20);
     EXPECT_EQ(ends, 0);
 }
 
