@@ -50,15 +50,20 @@ bool write_termination_copy(bool from_signal = false) noexcept;
 // again when the system has it to give.
 void memory_shortage_safe_point(const char* where, unsigned long saves_before) noexcept;
 
+// Commands, events and ticks under way (one runs inside another while a
+// dialog's loop lets events through): only the outermost ends the command.
+inline int guarded_runs_under_way = 0;
+
 template <class F>
 void run_guarded(const char* where, F&& run) noexcept {
     const unsigned long saves_before = drawings_saved();
+    ++guarded_runs_under_way;
     try {
         run();
     } catch (...) {
         report_command_failure(where, saves_before);
     }
-    memory_shortage_safe_point(where, saves_before);
+    if (--guarded_runs_under_way == 0) memory_shortage_safe_point(where, saves_before);
 }
 
 }  // namespace zk

@@ -87,7 +87,7 @@ void register_dialog_factory(const std::string& name, WindowFactory factory_func
 
 bool create_dialog_by_name(const std::string& name) {
     const std::string key = from_qstring(to_qstring(name).toLower());
-    const unsigned long shortages_before = memory_shortages();
+    const unsigned long shortages_before = memory_shortages_covered();
     try {
         free_closed_deferred();
         QWidget* old = factory.current.data();
@@ -104,7 +104,7 @@ bool create_dialog_by_name(const std::string& name) {
                 factory.current = dialog;
             }
         }
-        if (memory_shortages() != shortages_before) {
+        if (memory_shortages_covered() != shortages_before) {
             // Made only on the memory reserve: the form is not shown, and the
             // end of the command says why (it marks the shortage).
             QWidget* made = factory.current.data();

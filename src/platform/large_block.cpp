@@ -123,6 +123,7 @@ namespace {
 std::atomic<void*> shortage_block{nullptr};
 std::atomic<size_t> shortage_size{0};
 std::atomic<bool> shortage_marked{false};
+std::atomic<unsigned long> covered_refusals{0};
 
 }  // namespace
 
@@ -157,6 +158,7 @@ namespace {
 void count_refusal() {
     refused_allocations.fetch_add(1, std::memory_order_relaxed);
     if (release_shortage_reserve()) {
+        covered_refusals.fetch_add(1);
         shortage_marked.store(true);
         return;
     }
@@ -172,6 +174,8 @@ unsigned long memory_shortages() noexcept { return refused_allocations.load(std:
 bool memory_shortage_marked() noexcept { return shortage_marked.load(); }
 
 bool take_memory_shortage() noexcept { return shortage_marked.exchange(false); }
+
+unsigned long memory_shortages_covered() noexcept { return covered_refusals.load(); }
 
 void set_large_block_limit(size_t bytes) noexcept { block_limit = bytes; }
 

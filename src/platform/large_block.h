@@ -81,6 +81,9 @@ unsigned long memory_shortages() noexcept;
 // taking clears the mark (the one who tells the user takes it).
 bool memory_shortage_marked() noexcept;
 bool take_memory_shortage() noexcept;
+// Refusals the handler's part let through since the start (each one a
+// command that must stop at its next safe point).
+unsigned long memory_shortages_covered() noexcept;
 
 // ---- test seam
 

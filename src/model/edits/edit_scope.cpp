@@ -141,7 +141,7 @@ EditScope::~EditScope() {
     // the same: its step is taken back as a step under way is when memory
     // runs out, and the end of the command tells the user.
     if (!thrown && !abandoned_ && step_ != 0 && store.undo_step_current == step_ &&
-        memory_shortages() != shortages_at_open_ && !state.ops.skip_preview_picture) {
+        memory_shortages_covered() != shortages_at_open_ && !state.ops.skip_preview_picture) {
         try {
             take_back_whole_step();
         } catch (...) {

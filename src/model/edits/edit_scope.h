@@ -86,7 +86,7 @@ private:
     int8_t step_ = 0;              // the step this scope opened (0: none)
     uint8_t modified_before_;
     int uncaught_ = std::uncaught_exceptions();
-    unsigned long shortages_at_open_ = memory_shortages();  // refused allocations when the scope opened
+    unsigned long shortages_at_open_ = memory_shortages_covered();  // refusals let through when it opened
     // The grips an edit in place turns or mirrors along with the objects,
     // as they stood: a step taken back for the range puts them back too.
     std::optional<std::vector<TPointD>> grips_before_;
