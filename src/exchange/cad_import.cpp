@@ -250,6 +250,10 @@ bool Tdwgdialog::importieren(const std::string& file_name) {
     state.selection.cad_import_pending = 1;
     state.selection.count_before_cad_import = store.object_count;
     LayersBack layers_back;
+    // A failure the reading library swallowed (a number it then took as
+    // zero), or one the memory reserve covered, counts as well: from here on,
+    // the import's step takes back what memory was short for.
+    const unsigned long shortages_before = memory_shortages();
 
     // The layer after the last of the named ones counted from layer 1.
     int named = 0;
@@ -297,7 +301,6 @@ bool Tdwgdialog::importieren(const std::string& file_name) {
             run.progress(position, size);
             return !run.stop_now();
         };
-        const unsigned long shortages_before = memory_shortages();
         try {
             switch (kind) {
                 case CadFileKind::dxf: loaded = read_dxf_file(file_name, walk, error); break;
@@ -309,8 +312,6 @@ bool Tdwgdialog::importieren(const std::string& file_name) {
             note_current_exception("import");
             out_of_memory = true;
         }
-        // A failure the reading library swallowed (a number it then took as
-        // zero) counts as well.
         if (memory_shortages() != shortages_before) out_of_memory = true;
         // A file that asks for more than the budget is refused whole: what
         // came before the reference that went past it goes too; and one that
@@ -333,6 +334,8 @@ bool Tdwgdialog::importieren(const std::string& file_name) {
     }
     if (out_of_memory) {
         // After the emergency copy its own message has said what happens.
+        // Told here, a shortage the memory reserve covered is told with it.
+        take_memory_shortage();
         if (!state.ops.skip_preview_picture) show_message(msg_out_of_memory, MessageKind::Error);
         return false;
     }

@@ -121,7 +121,10 @@ public:
         : in_(source), folder_(std::move(folder)), session_(session) {}
     bool run();
     // The store could not grow: what was read is kept whole (groups closed,
-    // the settings of the window back) and saved as the emergency copy.
+    // the settings of the window back) and saved as the emergency copy. A
+    // merge that no object of the file has come in for yet is refused
+    // instead: the drawing stands as it stood, and the merging command says
+    // why.
     void out_of_memory();
 
 private:
@@ -199,6 +202,7 @@ private:
     // holding values that are no numbers, or cut off by the end of the file.
     LeftOut left_out_;
     bool end_reached_ = false;  // the end tag was read
+    int32_t objects_before_ = 0;  // the store's object count when the reading began
     double offset_x_ = 0, offset_y_ = 0;
     // Texture k of the file (from 1) is number texture_map_[k] of the drawing (0: dropped).
     std::vector<int16_t> texture_map_{0};
@@ -901,6 +905,17 @@ void DrawingReader::finish() {
 }
 
 void DrawingReader::out_of_memory() {
+    if (session_.merging() && store.object_count == objects_before_) {
+        try {
+            finish();
+        } catch (const std::bad_alloc&) {
+            session_.release_reading();
+        }
+        state.ops.load_failed = 1;
+        // Nothing to keep and nothing damaged to tell.
+        state.ops.load_discard_all = 1;
+        return;
+    }
     try {
         state.ops.load_discard_rest = 1;  // the groups are closed without asking
         repair_groups();
@@ -918,6 +933,7 @@ void DrawingReader::out_of_memory() {
 }
 
 bool DrawingReader::run() {
+    objects_before_ = store.object_count;
     // Step 1: flags, the texture list of a drawing being opened.
     session_.begin_reading();
     if (!session_.merging()) {

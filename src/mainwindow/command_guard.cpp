@@ -41,6 +41,8 @@ void report_command_failure(const char* where, unsigned long saves_before) noexc
         try {
             throw;
         } catch (const std::bad_alloc&) {
+            // Told here: a shortage the reserve covered before is part of it.
+            take_memory_shortage();
             record_fault(where, "Arbeitsspeicher erschöpft");
             // After the emergency save its own message has said what happens
             // (the program ends); a second box would only stack on it.
@@ -55,6 +57,22 @@ void report_command_failure(const char* where, unsigned long saves_before) noexc
         // Not even the report could be made (memory is that short): stderr
         // needs none.
         std::fprintf(stderr, "zelkora: %s failed and could not be reported\n", where);
+    }
+}
+
+void memory_shortage_safe_point(const char* where, unsigned long saves_before) noexcept {
+    const bool shortage = take_memory_shortage();
+    // Taken again first, so that the message has its cover; not while the
+    // emergency save runs or after it: its copy wants every byte.
+    if (!state.ops.skip_preview_picture && !shortage_reserve_held()) hold_shortage_reserve();
+    if (!shortage) return;
+    try {
+        record_fault(where, "Arbeitsspeicher knapp: die Reserve des Befehls ist aufgebraucht");
+        if (!state.ops.skip_preview_picture)
+            show_message(drawings_saved() != saves_before ? msg_out_of_memory_after_save : msg_out_of_memory,
+                         MessageKind::Error, MessageButtons::Ok);
+    } catch (...) {
+        std::fprintf(stderr, "zelkora: %s: the shortage of memory could not be reported\n", where);
     }
 }
 
@@ -223,6 +241,7 @@ bool write_termination_copy(bool from_signal) noexcept {
     state.ops.termination_copy_started = 1;
     // Memory may be what ran out: the reserve goes back before anything is asked of it.
     release_memory_reserve();
+    release_shortage_reserve();
     // An emergency save that ran already wrote the copy.
     if (state.ops.skip_preview_picture) return false;
     try {

@@ -7,24 +7,16 @@
 //
 //   run_guarded                 runs one command, event or tick; a failure ends there
 //   report_command_failure      inside a catch block: records the fault, tells the user
-//   msg_out_of_memory, msg_out_of_memory_after_save
+//   memory_shortage_safe_point  a shortage the reserve covered is told, the reserve taken again
+//   msg_out_of_memory, msg_out_of_memory_after_save   (the string table: model/settings/message_texts.h)
 //   note_drawing_saved, drawings_saved, forget_drawings_saved   the saves of the drawing's file, counted
 //   install_termination_copy    the emergency copy on an unexpected end (std::terminate, a fatal signal)
 //   remove_termination_copy     the handlers that stood before, the end's state forgotten
 //   write_termination_copy      what that handler does before the program ends
 
+#include "model/settings/message_texts.h"
+
 namespace zk {
-
-inline constexpr const char* msg_out_of_memory =
-    "Nicht genügend Arbeitsspeicher! Der Befehl wurde abgebrochen, die Zeichnung ist so geblieben, wie sie vor "
-    "dem Befehl war.";
-
-// A command that failed after it saved the drawing (the save question of
-// "Neu", a save followed by its redraw): the file is written and the
-// drawing's change mark is off, and that is what the user is told.
-inline constexpr const char* msg_out_of_memory_after_save =
-    "Nicht genügend Arbeitsspeicher! Die Zeichnung wurde gespeichert; was der Befehl danach tun sollte, wurde "
-    "abgebrochen.";
 
 // Every save that wrote the drawing's own file counts here, so that a
 // failure after it is not told as one that left the drawing unsaved.
@@ -58,14 +50,27 @@ void remove_termination_copy();
 // True when this call wrote it.
 bool write_termination_copy(bool from_signal = false) noexcept;
 
+// The end of a command, event or tick: a refused allocation that the new
+// handler's part of the memory reserve let through (platform/large_block.h)
+// is told here, once, as a failure of the command would be (the edit it met
+// has been taken back by its EditScope), and the handler's part is taken
+// again when the system has it to give.
+void memory_shortage_safe_point(const char* where, unsigned long saves_before) noexcept;
+
+// Commands, events and ticks under way (one runs inside another while a
+// dialog's loop lets events through): only the outermost ends the command.
+inline int guarded_runs_under_way = 0;
+
 template <class F>
 void run_guarded(const char* where, F&& run) noexcept {
     const unsigned long saves_before = drawings_saved();
+    ++guarded_runs_under_way;
     try {
         run();
     } catch (...) {
         report_command_failure(where, saves_before);
     }
+    if (--guarded_runs_under_way == 0) memory_shortage_safe_point(where, saves_before);
 }
 
 }  // namespace zk

@@ -45,6 +45,7 @@
 #include "platform/desktop.h"
 #include "platform/diagnostics.h"
 #include "platform/folders.h"
+#include "platform/large_block.h"
 #include "platform/message.h"
 #include "render/overlays.h"
 #include "render/view.h"
@@ -468,6 +469,8 @@ OpenResult read_into_drawing(TFenster& w, const std::string& name, LoadSession& 
     // objects: its step holds them, and its undo takes them back.
     std::optional<TablesKept> merged_tables;
     if (session.merging()) merged_tables.emplace();
+    const int8_t step_before = store.undo_step_current;
+    const unsigned long shortages_before = memory_shortages();
     OpenResult result = OpenResult::kept;
     if (const ForeignFormat* foreign = foreign_format_for(upper_suffix(name))) {
         if (!session.merging()) show_working_surface();
@@ -476,6 +479,19 @@ OpenResult read_into_drawing(TFenster& w, const std::string& name, LoadSession& 
         result = read_native_into_drawing(w, name, session, zoom);
         // Older drawing files bring line styles of their own.
         if (result != OpenResult::kept) refresh_line_style_lists();
+    }
+    // A merge that memory ran short for (refused, or let through on the
+    // memory reserve) is refused whole, as a paste is: what it brought goes
+    // again, the layer table and the sheet stand as before, and the user is
+    // told. (Once the store could not grow for the merged objects, the
+    // emergency copy has been written instead.)
+    if (session.merging() && result != OpenResult::kept && memory_shortages() != shortages_before &&
+        !state.ops.skip_preview_picture) {
+        if (store.undo_step_current != step_before) abandon_current_step();
+        if (merged_tables) merged_tables->put_back();
+        take_memory_shortage();
+        show_message(msg_out_of_memory, MessageKind::Error, MessageButtons::Ok);
+        result = OpenResult::given_up;
     }
     if (merged_tables) merged_tables->hold();
     settle_history(result, session.merging());

@@ -8,10 +8,12 @@
 #include <QString>
 #include <QWidget>
 
+#include "mainwindow/command_guard.h"
 #include "mainwindow/fenster.h"
 #include "model/store/integrity.h"
 #include "platform/codepage.h"
 #include "platform/diagnostics.h"
+#include "platform/large_block.h"
 #include "platform/message.h"
 
 namespace zk {
@@ -85,6 +87,7 @@ void register_dialog_factory(const std::string& name, WindowFactory factory_func
 
 bool create_dialog_by_name(const std::string& name) {
     const std::string key = from_qstring(to_qstring(name).toLower());
+    const unsigned long shortages_before = memory_shortages_covered();
     try {
         free_closed_deferred();
         QWidget* old = factory.current.data();
@@ -101,12 +104,28 @@ bool create_dialog_by_name(const std::string& name) {
                 factory.current = dialog;
             }
         }
+        if (memory_shortages_covered() != shortages_before) {
+            // Made only on the memory reserve: the form is not shown, and the
+            // end of the command says why (it marks the shortage).
+            QWidget* made = factory.current.data();
+            factory.current = nullptr;
+            if (!shortage_reserve_held()) hold_shortage_reserve();
+            delete made;
+            return false;
+        }
         return !factory.current.isNull();
+    } catch (const std::bad_alloc&) {
+        record_current_exception("create_dialog_by_name");
+        factory.current = nullptr;
+        // Told here: the command goes on without its form.
+        take_memory_shortage();
+        show_message(msg_out_of_memory, MessageKind::Error, MessageButtons::Ok);
+        return false;
     } catch (...) {
         record_current_exception("create_dialog_by_name");
         factory.current = nullptr;
-        show_message("FATAL ERROR: Can not create Form " + name, MessageKind::Error, MessageButtons::Ok);
-        emergency_save_and_quit();
+        show_message("Das Formular \"" + name + "\" konnte nicht angelegt werden.", MessageKind::Error,
+                     MessageButtons::Ok);
         return false;
     }
 }

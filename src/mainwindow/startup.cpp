@@ -61,6 +61,8 @@ bool load_qt_translations() {
 TFenster* start_program(const StartOptions& options) {
     // Held for the emergency save, which gives it back when memory runs out.
     hold_memory_reserve();
+    // The new handler's own part: a refused allocation is tried again on it.
+    hold_shortage_reserve();
     watch_memory_shortages();
     // No unexpected end without the emergency copy of the drawing.
     install_termination_copy();

@@ -12,6 +12,15 @@ namespace {
 
 std::atomic<size_t> held_bytes{0};
 std::atomic<size_t> block_limit{0};
+std::atomic<unsigned long> refused_allocations{0};
+
+// A large block the system refused counts among the refused allocations; it
+// goes on as std::bad_alloc (the store that cannot grow ends in the
+// emergency copy).
+[[noreturn]] void refuse_large_block() {
+    refused_allocations.fetch_add(1, std::memory_order_relaxed);
+    throw std::bad_alloc();
+}
 
 void* reserve_block = nullptr;
 size_t reserve_size = 0;
@@ -20,7 +29,7 @@ size_t reserve_size = 0;
 void check_limit(size_t bytes) {
     const size_t limit = block_limit.load(std::memory_order_relaxed);
     if (limit != 0 && held_bytes.load(std::memory_order_relaxed) + reserve_size + bytes > limit)
-        throw std::bad_alloc();
+        refuse_large_block();
 }
 
 }  // namespace
@@ -56,7 +65,7 @@ void* allocate_large_block(size_t bytes) {
     // Map one huge page more than needed and cut the block to a huge-page boundary.
     const size_t size = rounded(bytes);
     void* raw = mmap(nullptr, size + huge_page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED) throw std::bad_alloc();
+    if (raw == MAP_FAILED) refuse_large_block();
     const auto start = reinterpret_cast<uintptr_t>(raw);
     const uintptr_t aligned = (start + huge_page - 1) & ~uintptr_t(huge_page - 1);
     if (aligned > start) munmap(raw, aligned - start);
@@ -108,10 +117,51 @@ size_t memory_reserve_bytes() noexcept { return reserve_size; }
 
 namespace {
 
-std::atomic<unsigned long> refused_allocations{0};
+// The handler's part: given back by whichever thread meets the refusal, so
+// the block changes hands by one exchange. Its size is set before the block
+// is published and kept until the next hold.
+std::atomic<void*> shortage_block{nullptr};
+std::atomic<size_t> shortage_size{0};
+std::atomic<bool> shortage_marked{false};
+std::atomic<unsigned long> covered_refusals{0};
 
+}  // namespace
+
+bool hold_shortage_reserve(size_t bytes) {
+    if (shortage_block.load()) return true;
+    if (bytes == 0) return false;
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (p == MAP_FAILED) return false;
+    shortage_size = bytes;
+    void* none = nullptr;
+    if (!shortage_block.compare_exchange_strong(none, p)) munmap(p, bytes);
+    return true;
+}
+
+bool release_shortage_reserve() noexcept {
+    void* block = shortage_block.exchange(nullptr);
+    if (!block) return false;
+    munmap(block, shortage_size.load());
+    return true;
+}
+
+bool shortage_reserve_held() noexcept { return shortage_block.load() != nullptr; }
+
+size_t shortage_reserve_bytes() noexcept { return shortage_block.load() ? shortage_size.load() : 0; }
+
+namespace {
+
+// Where the refusal came from is unknown (Qt's own code, a library's thread,
+// a destructor): the only answer every caller can take is the memory. The
+// handler's part goes back and the allocation is tried again; only when that
+// part is spent does the failure travel as an exception.
 void count_refusal() {
     refused_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (release_shortage_reserve()) {
+        covered_refusals.fetch_add(1);
+        shortage_marked.store(true);
+        return;
+    }
     throw std::bad_alloc();
 }
 
@@ -120,6 +170,12 @@ void count_refusal() {
 void watch_memory_shortages() { std::set_new_handler(&count_refusal); }
 
 unsigned long memory_shortages() noexcept { return refused_allocations.load(std::memory_order_relaxed); }
+
+bool memory_shortage_marked() noexcept { return shortage_marked.load(); }
+
+bool take_memory_shortage() noexcept { return shortage_marked.exchange(false); }
+
+unsigned long memory_shortages_covered() noexcept { return covered_refusals.load(); }
 
 void set_large_block_limit(size_t bytes) noexcept { block_limit = bytes; }
 

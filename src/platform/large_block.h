@@ -3,13 +3,19 @@
 // pages where the system offers them, so that filling a table of a million
 // records does not take a page fault every four kilobytes. Sanitizer builds
 // take them from the normal allocator instead (ZK_LARGE_BLOCKS_FROM_HEAP).
-// Beside them the memory reserve: memory held from start-up and given back
-// to the system just before the emergency save, so that the copy of the
-// drawing can still be written when memory has run out.
+// Beside them the memory reserve, in two parts held from start-up: one given
+// back to the system just before the emergency save, so that the copy of the
+// drawing can still be written when memory has run out; and one the new
+// handler gives back at the first refused allocation, so that the allocation
+// is tried again and succeeds wherever it was made (inside Qt's own code too,
+// which cannot pass a failure on). The shortage is marked; the program tells
+// the user at its next safe point and takes that part again when it can.
 //
 //   allocate_large_block, free_large_block, LargeBlockAllocator
 //   hold_memory_reserve, release_memory_reserve, memory_reserve_held
+//   hold_shortage_reserve, release_shortage_reserve, shortage_reserve_held
 //   watch_memory_shortages, memory_shortages   failed allocations counted, also those a library swallowed
+//   take_memory_shortage          the shortage the handler's part covered, once
 //   set_large_block_limit         test seam: memory that runs out at a chosen size
 
 #include <cstddef>
@@ -47,16 +53,37 @@ bool memory_reserve_held() noexcept;
 // The size of the reserve held (0 when none).
 size_t memory_reserve_bytes() noexcept;
 
+// ---- the new handler's part of the reserve
+
+inline constexpr size_t default_shortage_reserve = size_t(8) << 20;
+
+// Takes the handler's part from the system; nothing when it is held already.
+// False when the system has not that much to give.
+bool hold_shortage_reserve(size_t bytes = default_shortage_reserve);
+// Gives it back (the emergency save wants every byte); false when none was held.
+bool release_shortage_reserve() noexcept;
+bool shortage_reserve_held() noexcept;
+size_t shortage_reserve_bytes() noexcept;
+
 // ---- failed allocations
 
-// Installs the new handler that counts every allocation the system refused
-// before the failure goes on as std::bad_alloc. A library that catches the
-// failure and goes on (a stream that only sets its error bit, and the reader
-// over it that takes the missing number as zero) cannot hide it then: the
-// caller compares the count before and after.
+// Installs the new handler. It counts every allocation the system refused, so
+// that a library that catches the failure and goes on (a stream that only sets
+// its error bit, and the reader over it that takes the missing number as zero)
+// cannot hide it: the caller compares the count before and after. While the
+// handler's part of the reserve is held, the handler gives it back, marks the
+// shortage and returns, and the allocation is tried again; once that part is
+// spent, the failure goes on as std::bad_alloc.
 void watch_memory_shortages();
 // Refused allocations since the start.
 unsigned long memory_shortages() noexcept;
+// Whether a shortage the handler's part covered is waiting to be told; the
+// taking clears the mark (the one who tells the user takes it).
+bool memory_shortage_marked() noexcept;
+bool take_memory_shortage() noexcept;
+// Refusals the handler's part let through since the start (each one a
+// command that must stop at its next safe point).
+unsigned long memory_shortages_covered() noexcept;
 
 // ---- test seam
 

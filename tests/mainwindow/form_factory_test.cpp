@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <stdexcept>
 #include <string_view>
@@ -83,19 +84,39 @@ TEST_F(FormFactoryTest, ADialogStillShowingIsFreedOnlyAfterItClosed) {
     EXPECT_TRUE(pens.isNull());
 }
 
-TEST_F(FormFactoryTest, ADialogThatCannotBeMadeEndsInTheEmergencySave) {
-    register_dialog_factory("stifte", [](QWidget*) -> QWidget* { throw std::bad_alloc(); });
-    int written = 0;
+// A form that cannot be made is told in German, and the program goes on
+// without it: no emergency save, the next form is made.
+TEST_F(FormFactoryTest, ADialogThatCannotBeMadeIsToldAndTheProgramGoesOn) {
+    struct Case {
+        std::function<QWidget*(QWidget*)> factory;
+        const char* diagnostic;
+        std::string told;
+    };
+    const Case cases[] = {
+        {[](QWidget*) -> QWidget* { throw std::bad_alloc(); }, "std::bad_alloc",
+         "Nicht genügend Arbeitsspeicher! Der Befehl wurde abgebrochen, die Zeichnung ist so geblieben, wie sie vor "
+         "dem Befehl war."},
+        {[](QWidget*) -> QWidget* { throw std::runtime_error("Schrift fehlt"); }, "Schrift fehlt",
+         "Das Formular \"Stifte\" konnte nicht angelegt werden."},
+    };
+    int written = 0, closed = 0;
     services.write_emergency_file = [&](const std::string&) { return ++written > 0; };
-    services.close_program = [] {};
-    clear_diagnostics();
-    EXPECT_FALSE(create_dialog_by_name("Stifte"));
-    EXPECT_EQ(current_dialog(), nullptr);
-    EXPECT_EQ(take_diagnostic_entries(), (std::vector<DiagnosticEntry>{{"create_dialog_by_name", "std::bad_alloc"}}));
-    const std::vector<std::string> shown = take_shown_messages();
-    ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown[0], "FATAL ERROR: Can not create Form Stifte");
-    EXPECT_EQ(written, 1);
+    services.close_program = [&] { ++closed; };
+    for (const Case& c : cases) {
+        register_dialog_factory("stifte", c.factory);
+        clear_diagnostics();
+        EXPECT_FALSE(create_dialog_by_name("Stifte"));
+        EXPECT_EQ(current_dialog(), nullptr);
+        const std::vector<DiagnosticEntry> faults = take_diagnostic_entries();
+        ASSERT_EQ(faults.size(), 1u);
+        EXPECT_EQ(faults[0].where, "create_dialog_by_name");
+        EXPECT_NE(faults[0].what.find(c.diagnostic), std::string::npos) << faults[0].what;
+        EXPECT_EQ(take_shown_messages(), std::vector<std::string>{c.told});
+        EXPECT_EQ(written, 0);
+        EXPECT_EQ(closed, 0);
+        EXPECT_EQ(state.ops.skip_preview_picture, 0);
+        EXPECT_TRUE(create_dialog_by_name("info"));
+    }
 }
 
 // ---- help mode

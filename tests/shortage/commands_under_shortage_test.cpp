@@ -131,6 +131,7 @@ protected:
     void TearDown() override {
         counted::disarm();
         if (!memory_reserve_held()) hold_memory_reserve();
+        hold_shortage_reserve();
         MainWindowTest::TearDown();
     }
 

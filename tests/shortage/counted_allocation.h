@@ -1,21 +1,38 @@
 #pragma once
 // A counted failure of one allocation: after arm(n) the allocations of this
-// program go through until n of them have been made, and the next one fails
-// (std::bad_alloc), once. The program's operator new asks refuse_now()
-// before it takes memory, for the allocations made outside Qt's own code
-// (see take() in emergency_copy_test.cpp); a refused one goes through the
-// new handler as the library's operator new does. The first use of a
-// thread-local with a destructor counts too (thread_exit_registration.cpp).
+// program go through until n of them have been made, and the next one fails,
+// once. The program's operator new asks refuse_now() before it takes memory
+// (see take() in emergency_copy_test.cpp) and refuses as the library's
+// operator new does: the installed new handler runs, and where it returns
+// the allocation is tried again; without a handler, std::bad_alloc.
+// arm() counts the allocations made outside Qt's own code, with the new
+// handler's part of the memory reserve spent first, so that the failure
+// travels as std::bad_alloc through the program's own code (what is left
+// once that part is gone); arm_all() counts Qt's own too (its widgets,
+// models, events) and leaves the reserve as it is: the handler's part is
+// what keeps a failure from throwing through code that cannot pass it on.
+// The first use of a thread-local with a destructor counts too
+// (thread_exit_registration.cpp).
 
 #include <atomic>
+
+#include "platform/large_block.h"
 
 namespace zk::test::counted_allocation {
 
 inline std::atomic<long> countdown{-1};  // allocations still to let through; -1: off
 inline std::atomic<bool> refused{false};
+inline std::atomic<bool> qt_too{false};  // Qt's own allocations count as well
 
 inline void arm(long n) {
+    zk::release_shortage_reserve();
     refused = false;
+    qt_too = false;
+    countdown = n;
+}
+inline void arm_all(long n) {
+    refused = false;
+    qt_too = true;
     countdown = n;
 }
 inline void disarm() { countdown = -1; }

@@ -43,44 +43,61 @@ struct Shortage {
     std::atomic<long long> held{0};  // bytes taken since it began, less those given back
     long long allowance = 0;
     long long reserve = 0;           // the reserve held when it began
+    long long handler_part = 0;      // the new handler's part of it held when it began
 };
 Shortage shortage;
 
 long long room() {
     const long long released = zk::memory_reserve_held() ? 0 : shortage.reserve;
-    return shortage.allowance + released;
+    const long long handler_released = zk::shortage_reserve_held() ? 0 : shortage.handler_part;
+    return shortage.allowance + released + handler_released;
 }
 
 // A refused allocation, as the library's operator new refuses one: the
-// program's new handler first, if one is installed (it throws), else
-// std::bad_alloc. (A place for a debugger to stop, too.)
+// program's new handler runs, if one is installed, and when it returns the
+// allocation is tried again; without a handler, std::bad_alloc. (A place for
+// a debugger to stop, too.)
 [[gnu::noinline]] void refuse_allocation() {
-    if (const std::new_handler handler = std::get_new_handler()) handler();
-    throw std::bad_alloc();
+    const std::new_handler handler = std::get_new_handler();
+    if (!handler) throw std::bad_alloc();
+    handler();
 }
 
 // Qt's own code cannot pass a failure on: an allocation that fails inside
 // its painter, its repaint or its image threads leaves Qt's state broken
 // (a painter left open, a rasteriser's workers running on freed memory),
-// and no code of the program runs there. The counted failure is armed for
-// the allocations the program makes itself: its code and the library
-// templates it instantiates (a Qt container's insert among them).
+// and no code of the program runs there. Only the program's new handler,
+// which lets the allocation be tried again on its part of the memory
+// reserve, keeps a failure from passing through it. arm() counts the
+// allocations the program makes itself (its code and the library templates
+// it instantiates, a Qt container's insert among them); arm_all() Qt's too.
 bool made_inside_qt(void* caller) {
     Dl_info info;
     return dladdr(caller, &info) != 0 && info.dli_fname && std::strstr(info.dli_fname, "libQt6");
 }
 
+// Under AddressSanitizer the memory still comes from its malloc (this
+// operator new replaces only the library's): its checks of the heap stay,
+// and a refusal is decided here before the sanitizer's allocator is asked,
+// which would end the program rather than fail.
 void* take(size_t n, void* caller) {
-    if (zk::test::counted_allocation::countdown.load(std::memory_order_relaxed) >= 0 && !made_inside_qt(caller) &&
-        zk::test::counted_allocation::refuse_now())
+    namespace counted = zk::test::counted_allocation;
+    for (;;) {
+        const bool armed = counted::countdown.load(std::memory_order_relaxed) >= 0;
+        const bool refuse =
+            (armed && (counted::qt_too.load(std::memory_order_relaxed) || !made_inside_qt(caller)) &&
+             counted::refuse_now()) ||
+            (shortage.on.load(std::memory_order_relaxed) &&
+             shortage.held.load(std::memory_order_relaxed) + (long long)n > room());
+        if (!refuse) {
+            if (void* p = std::malloc(n ? n : 1)) {
+                if (shortage.on.load(std::memory_order_relaxed))
+                    shortage.held += (long long)malloc_usable_size(p);
+                return p;
+            }
+        }
         refuse_allocation();
-    if (shortage.on.load(std::memory_order_relaxed) &&
-        shortage.held.load(std::memory_order_relaxed) + (long long)n > room())
-        refuse_allocation();
-    void* p = std::malloc(n ? n : 1);
-    if (!p) refuse_allocation();
-    if (shortage.on.load(std::memory_order_relaxed)) shortage.held += (long long)malloc_usable_size(p);
-    return p;
+    }
 }
 
 void give(void* p) noexcept {
@@ -144,6 +161,7 @@ protected:
         shortage.held = 0;
         shortage.allowance = allowance;
         shortage.reserve = (long long)memory_reserve_bytes();
+        shortage.handler_part = (long long)shortage_reserve_bytes();
         shortage.on = true;
     }
     void end_shortage() { shortage.on = false; }
@@ -153,17 +171,22 @@ protected:
     int closed = 0;
 };
 
-// Ctrl+A, Ctrl+D on a drawing of 60,000 lines when memory is nearly gone:
-// the store cannot grow for the copies, and the drawing as it was before the
-// command must reach the disk. Buffered whole, the file alone would take
-// about three megabytes; the shortage leaves a quarter of one, and the
-// reserve given back one more.
+// Ctrl+A, Ctrl+D on a drawing of 60,000 lines when memory is nearly gone
+// and the new handler's part of the reserve was spent by an earlier
+// shortage: the store cannot grow for the copies, and the drawing as it was
+// before the command must reach the disk. Buffered whole, the file alone
+// would take about three megabytes; the shortage leaves a quarter of one,
+// and the reserve given back one more.
 TEST_F(EmergencyCopyTest, TheCopyIsWrittenUnderShortageAndLoads) {
     constexpr int lines = 60000;
     begin_undo_step();
     for (int i = 0; i < lines; ++i) stamp_new_object(test::add_view_line(0, i, 2 * i, i + 7, 3 * i));
     select_all();
     ASSERT_TRUE(hold_memory_reserve(size_t(1) << 20));
+    watch_memory_shortages();
+    release_shortage_reserve();  // spent
+    take_memory_shortage();
+    const unsigned long refused_before = memory_shortages();
     const std::string copy = folder.path().toStdString() + "/Notsicherung.zkz";
 
     begin_shortage(256 * 1024);
@@ -176,6 +199,8 @@ TEST_F(EmergencyCopyTest, TheCopyIsWrittenUnderShortageAndLoads) {
     end_shortage();
 
     EXPECT_TRUE(ran_out);
+    EXPECT_GT(memory_shortages(), refused_before);
+    EXPECT_FALSE(memory_shortage_marked());  // nothing let through: the failure went on
     EXPECT_FALSE(memory_reserve_held());
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(take_shown_messages(), std::vector<std::string>{"Schwerwiegender Systemfehler! Der Plan wird unter " +

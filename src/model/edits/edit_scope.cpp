@@ -8,6 +8,7 @@
 #include "model/state/state.h"
 #include "model/store/object_store.h"
 #include "platform/diagnostics.h"
+#include "platform/large_block.h"
 #include "platform/message.h"
 
 namespace zk {
@@ -87,6 +88,12 @@ bool EditScope::kept_inside_drawing_range() {
         range_checked_ = false;  // asked for as the command ends: closing need not look again
         return true;
     }
+    take_back_whole_step();
+    show_message(msg_beyond_drawing_range, MessageKind::Warning);
+    return false;
+}
+
+void EditScope::take_back_whole_step() {
     // An edit in place changed the selected objects and kept their old
     // state for undo: that comes back, and stays selected for the next try
     // (the mark moves with it as the step's positions close up).
@@ -106,8 +113,6 @@ bool EditScope::kept_inside_drawing_range() {
             note_current_exception("edit: redraw");
         }
     }
-    show_message(msg_beyond_drawing_range, MessageKind::Warning);
-    return false;
 }
 
 // The command's step goes with what it had done of it. The emergency save
@@ -134,6 +139,20 @@ EditScope::~EditScope() {
     // A command that failed with an exception is taken back below; marking
     // or redrawing a half-done edit helps nobody.
     const bool thrown = std::uncaught_exceptions() > uncaught_;
+    // An allocation refused while the step was under way, and let through
+    // on the new handler's part of the memory reserve, stops the command all
+    // the same: its step is taken back as a step under way is when memory
+    // runs out, and the end of the command tells the user.
+    if (!thrown && !abandoned_ && step_ != 0 && store.undo_step_current == step_ &&
+        memory_shortages_covered() != shortages_at_open_ && !state.ops.skip_preview_picture) {
+        try {
+            take_back_whole_step();
+        } catch (...) {
+            note_current_exception("edit: taken back for the shortage of memory");
+            take_back_failed_edit();
+            return;
+        }
+    }
     if (!thrown && !abandoned_) {
         try {
             kept_inside_drawing_range();

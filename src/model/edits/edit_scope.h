@@ -16,7 +16,9 @@
 //   // closing: drawing_modified, store_change_count, redraw
 //
 // A scope that closes because of an exception marks nothing: the half-done
-// step is left to the emergency path.
+// step is left to the emergency path. An allocation refused while the step
+// was under way and let through on the memory reserve (platform/large_block.h)
+// takes the step back the same way.
 // A command that changes the drawing's tables (the layer table, the sheet's
 // size, scale or unit) opens its scope with Tables::kept before it changes
 // them: its step then holds them beside the objects (model/edits/step_tables.h),
@@ -35,6 +37,7 @@
 
 #include "model/edits/step_tables.h"
 #include "model/store/records.h"
+#include "platform/large_block.h"
 
 namespace zk {
 
@@ -88,6 +91,8 @@ public:
 
 private:
     void take_back_failed_edit() noexcept;
+    // The step goes whole, the selection and grips as they were, redrawn.
+    void take_back_whole_step();
 
     const EditKind kind_;
     bool redraw_;
@@ -97,6 +102,7 @@ private:
     int8_t step_ = 0;              // the step this scope opened (0: none)
     uint8_t modified_before_;
     int uncaught_ = std::uncaught_exceptions();
+    unsigned long shortages_at_open_ = memory_shortages_covered();  // refusals let through when it opened
     // The grips an edit in place turns or mirrors along with the objects,
     // as they stood: a step taken back for the range puts them back too.
     std::optional<std::vector<TPointD>> grips_before_;

@@ -7,6 +7,18 @@
 
 namespace zk {
 
+// A command that ran out of memory: it was stopped and taken back.
+inline constexpr const char* msg_out_of_memory =
+    "Nicht genügend Arbeitsspeicher! Der Befehl wurde abgebrochen, die Zeichnung ist so geblieben, wie sie vor "
+    "dem Befehl war.";
+
+// A command that failed after it saved the drawing (the save question of
+// "Neu", a save followed by its redraw): the file is written and the
+// drawing's change mark is off, and that is what the user is told.
+inline constexpr const char* msg_out_of_memory_after_save =
+    "Nicht genügend Arbeitsspeicher! Die Zeichnung wurde gespeichert; was der Befehl danach tun sollte, wurde "
+    "abgebrochen.";
+
 struct SystemTexts {
     std::string msg_save_drawing_question;  // 60000
     std::string msg_move_to_sub_layer_question;  // 60001

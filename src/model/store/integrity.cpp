@@ -84,6 +84,7 @@ void save_and_quit(bool step_under_way, bool quiet = false) {
     // Memory may be what ran out: the reserve held for this moment goes back
     // to the system first, so that the messages and the writer find some.
     release_memory_reserve();
+    release_shortage_reserve();
     // Never the step that holds the drawing as it came in: it is all the drawing has.
     // The step goes with what it changed of the layer table and the sheet:
     // its objects keep the layer numbers of the tables before it.

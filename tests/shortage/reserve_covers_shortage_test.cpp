@@ -1,0 +1,378 @@
+// One refused allocation at every step of a command on the started window,
+// Qt's own allocations counted too (counted::arm_all): the refusal runs the
+// program's new handler, which gives back its part of the memory reserve and
+// returns, and the allocation is tried again, as the system's operator new
+// does. Whatever step it hits, inside the program or inside Qt (a widget
+// made, a model deleted, an event posted), the program goes on: the drawing
+// stands as before the command or as the command leaves it, the command that
+// met the shortage ends with the out-of-memory message, the next command
+// works, and the handler's part of the reserve is held again.
+//
+// The steps tried are spread evenly over each command, so that the program's
+// time stays bounded under the sanitizers: up to 60 for the layer commands,
+// the DXF import, "Zuladen" and "Zeichnungsoptionen" (with OK and with
+// "Abbrechen"), every step where a command takes no more; up to 8 for each
+// form the form factory makes.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../mainwindow/main_window_fixture.h"
+#include "counted_allocation.h"
+#include "exchange/import_scale_dialog.h"
+#include "files/drawing_writer.h"
+#include "mainwindow/command_guard.h"
+#include "mainwindow/drawing_options.h"
+#include "mainwindow/form_factory.h"
+#include "mainwindow/layer_commands.h"
+#include "model/edits/creators.h"
+#include "model/edits/edit_scope.h"
+#include "model/settings/message_texts.h"
+#include "model/store/groups.h"
+#include "model/store/object_store.h"
+#include "model/store/store_check.h"
+#include "platform/diagnostics.h"
+#include "platform/large_block.h"
+#include "view_lines.h"
+
+namespace zk {
+namespace {
+
+namespace counted = test::counted_allocation;
+
+const std::string out_of_memory =
+    "Nicht genügend Arbeitsspeicher! Der Befehl wurde abgebrochen, die Zeichnung ist so geblieben, wie sie vor dem "
+    "Befehl war.";
+const std::string delete_layer_question = "Wollen Sie die aktuelle Ebene wirklich löschen?";
+
+const char* const dxf_text =
+    "0\nSECTION\n2\nENTITIES\n"
+    "0\nLINE\n8\nWand\n10\n10\n20\n20\n11\n60\n21\n20\n"
+    "0\nCIRCLE\n8\nWand\n10\n30\n20\n40\n40\n5\n"
+    "0\nTEXT\n8\nBeschriftung\n10\n5\n20\n5\n40\n2.5\n1\nRaum 1\n"
+    "0\nENDSEC\n0\nEOF\n";
+
+class ReserveCoversShortage;
+
+struct Command {
+    const char* name;
+    std::function<void(ReserveCoversShortage&)> prepare;  // before the failure is armed
+    std::function<void(ReserveCoversShortage&)> run;       // the command as the user starts it
+    // Runs at most (each opens the drawing, runs the command and the next
+    // one): every step of a small command, an even spread of a larger one.
+    long runs = 60;
+};
+
+class ReserveCoversShortage : public test::MainWindowTest {
+public:
+    std::string path(const std::string& leaf) const { return from_qstring(folder.path()) + "/" + leaf; }
+    void trigger(const char* action) {
+        QAction* a = window->action(action);
+        ASSERT_NE(a, nullptr) << action;
+        const bool enabled = a->isEnabled();
+        a->setEnabled(true);
+        a->trigger();
+        a->setEnabled(enabled);
+    }
+    // What a modal dialog of the command gets once it shows: its button clicked.
+    std::function<void(QWidget*)> on_modal;
+
+protected:
+    void SetUp() override {
+        counted::disarm();
+        MainWindowTest::SetUp();
+        // Shown: its painting, Qt's own, meets the failures too.
+        ASSERT_NE(start(), nullptr);
+        ASSERT_TRUE(folder.isValid());
+        services.close_program = [this] { ++closed; };
+        // Two layers, each with lines; a group on the second.
+        state.layers.layer_names[2] = "Möbel";
+        {
+            EditScope scope(EditKind::new_objects);
+            for (int i = 0; i < 3; ++i) stamp_new_object(test::add_view_line(0x0000FF, 10 + i, 20, 40 + i, 60 - i));
+        }
+        PlanteilaktivierenClick(2);
+        {
+            EditScope scope(EditKind::new_objects);
+            stamp_new_object(insert_group_start());
+            for (int i = 0; i < 3; ++i) stamp_new_object(test::add_view_line(0xFF0000, 70, 10 + i, 90, 30 + i));
+            stamp_new_object(insert_group_end());
+        }
+        script_file_dialog_answers({path("plan.ZKZ")});
+        trigger("Sichernunter1");
+        take_file_dialog_requests();
+        ASSERT_TRUE(take_shown_messages().empty());
+        plan = file_bytes(path("plan.ZKZ"));
+        ASSERT_FALSE(plan.isEmpty());
+        QFile::copy(folder.filePath("plan.ZKZ"), folder.filePath("zusatz.ZKZ"));
+        QFile dxf(folder.filePath("grundriss.dxf"));
+        ASSERT_TRUE(dxf.open(QIODevice::WriteOnly));
+        dxf.write(dxf_text);
+        dxf.close();
+        // Closes the command's modal dialog: made before any failure is armed.
+        modal_poll = new QTimer(QApplication::instance());
+        modal_poll->setInterval(1);
+        QObject::connect(modal_poll, &QTimer::timeout, modal_poll, [this] {
+            QWidget* d = QApplication::activeModalWidget();
+            if (d && on_modal) on_modal(d);
+        });
+    }
+    void TearDown() override {
+        counted::disarm();
+        delete modal_poll.data();
+        hold_memory_reserve();
+        hold_shortage_reserve();
+        MainWindowTest::TearDown();
+    }
+
+    // The drawing as saved, opened, its second layer current.
+    void fresh_drawing() {
+        QFile::remove(folder.filePath("Notsicherung.zkz"));
+        state.ops.skip_preview_picture = 0;
+        state.ops.abort_requested = 0;
+        ASSERT_TRUE(hold_memory_reserve());
+        ASSERT_TRUE(hold_shortage_reserve());
+        ASSERT_TRUE(open_drawing_by_name(*window, path("plan.ZKZ")));
+        PlanteilaktivierenClick(2);
+        on_modal = nullptr;
+        closed = 0;
+        take_shown_messages();
+        take_diagnostic_entries();
+    }
+    static QByteArray file_bytes(const std::string& p) {
+        QFile f(to_qstring(p));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static std::string live_bytes() {
+        const OperationFlag no_preview(state.ops.skip_preview_picture);
+        int failed = 0;
+        std::string bytes = encode_drawing(failed);
+        EXPECT_EQ(failed, 0);
+        return bytes;
+    }
+    static std::vector<std::string> told() {
+        std::vector<std::string> shown;
+        for (std::string& m : take_shown_messages())
+            if (m != delete_layer_question) shown.push_back(std::move(m));
+        return shown;
+    }
+
+    // The command once with nothing refused: what it leaves, and how many
+    // allocations it makes.
+    long clean_run(const Command& c) {
+        fresh_drawing();
+        c.prepare(*this);
+        modal_poll->start();
+        constexpr long plenty = long(1) << 40;
+        counted::arm_all(plenty);
+        c.run(*this);
+        const long taken = plenty - counted::countdown.load();
+        counted::disarm();
+        modal_poll->stop();
+        EXPECT_FALSE(counted::fired());
+        EXPECT_EQ(told(), std::vector<std::string>{}) << c.name;
+        EXPECT_EQ(take_diagnostic_entries().size(), 0u) << c.name;
+        completed = live_bytes();
+        return taken;
+    }
+
+    // One run with allocation n refused; false when the command ran
+    // through without reaching it.
+    bool run_failing_at(const Command& c, long n) {
+        fresh_drawing();
+        c.prepare(*this);
+        const std::string before = live_bytes();
+        const unsigned long refused_before = memory_shortages();
+        modal_poll->start();
+        counted::arm_all(n);
+        c.run(*this);
+        counted::disarm();
+        modal_poll->stop();
+        if (!counted::fired()) {
+            told();
+            take_diagnostic_entries();
+            return false;
+        }
+        if (closed > 0) {
+            ++ends;
+            ADD_FAILURE() << c.name << " " << n << ": the program ended";
+            return true;
+        }
+        // The shortage was met, and told once where the command stopped.
+        EXPECT_GT(memory_shortages(), refused_before) << c.name << " " << n;
+        EXPECT_EQ(told(), std::vector<std::string>{out_of_memory}) << c.name << " " << n;
+        EXPECT_FALSE(memory_shortage_marked()) << c.name << " " << n;
+        take_diagnostic_entries();
+        EXPECT_FALSE(QFileInfo::exists(folder.filePath("Notsicherung.zkz"))) << c.name << " " << n;
+        // The drawing as before the command, or as the command leaves it.
+        const std::string after = live_bytes();
+        EXPECT_TRUE(after == before || after == completed)
+            << c.name << " " << n << ": " << after.size() << " bytes, before " << before.size() << ", completed "
+            << completed.size();
+        // Both parts of the reserve are held again.
+        EXPECT_TRUE(shortage_reserve_held()) << c.name << " " << n;
+        EXPECT_TRUE(memory_reserve_held()) << c.name << " " << n;
+        EXPECT_EQ(state.ops.operation_busy, 0) << c.name << " " << n;
+        EXPECT_EQ(state.ops.file_io_active, 0) << c.name << " " << n;
+        EXPECT_TRUE(window->isEnabled()) << c.name << " " << n;
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << c.name << " " << n;
+        check_store_integrity();
+        EXPECT_EQ(told(), std::vector<std::string>{}) << c.name << " " << n;
+
+        // The next command works: a line drawn, the layer box opened.
+        const int32_t objects = store.object_count;
+        run_guarded("Linie", [] {
+            EditScope scope(EditKind::new_objects);
+            stamp_new_object(test::add_view_line(0, 300, 300, 320, 305));
+        });
+        EXPECT_EQ(store.object_count, objects + 1) << c.name << " " << n;
+        auto* layers = window->findChild<QComboBox*>("ComboBox5");
+        layers->showPopup();
+        EXPECT_TRUE(layers->view()->isVisible()) << c.name << " " << n;
+        int named = 0;
+        for (int k = 1; k <= layer_count && !state.layers.layer_names[size_t(k)].empty(); ++k) ++named;
+        EXPECT_EQ(layers->count(), named) << c.name << " " << n;
+        layers->hidePopup();
+        EXPECT_EQ(told(), std::vector<std::string>{}) << c.name << " " << n;
+        EXPECT_EQ(take_diagnostic_entries().size(), 0u) << c.name << " " << n;
+        return true;
+    }
+
+    // Every step of the command (or every stride-th) until it runs through.
+    void sweep(const Command& c) {
+        clean_run(c);  // the first run makes what every later one finds made
+        const long total = clean_run(c);
+        ASSERT_GT(total, 0) << c.name;
+        int met = 0, through_in_a_row = 0;
+        // Spread over the command's steps, so that the program's time stays
+        // bounded under the sanitizers.
+        const long stride = std::max(1L, (total + c.runs - 1) / c.runs);
+        for (long n = 0; n < total + 20 * stride; n += stride) {
+            if (run_failing_at(c, n)) {
+                ++met;
+                through_in_a_row = 0;
+            } else if (++through_in_a_row == 20) {
+                break;
+            }
+            if (HasFailure()) break;
+        }
+        EXPECT_GT(met, 0) << c.name;
+        std::printf("%s: %ld allocations in a clean run, %d refusals met (stride %ld), %d program ends\n", c.name,
+                    total, met, stride, ends);
+        steps_met += met;
+    }
+
+    QTemporaryDir folder;
+    QByteArray plan;
+    std::string completed;
+    QPointer<QTimer> modal_poll;
+    int closed = 0, ends = 0, steps_met = 0;
+};
+
+void delete_layer(ReserveCoversShortage& t) {
+    script_message_answers({MessageResult::Yes});
+    t.trigger("AktuelleEbenelschen1");
+}
+
+void click_in_options(ReserveCoversShortage& t, const char* button, const char* scale) {
+    t.on_modal = [button, scale](QWidget* d) {
+        if (d->objectName() != "projektoptionen") return;
+        if (scale)
+            if (auto* r = d->findChild<QRadioButton*>(scale)) r->click();
+        if (auto* b = d->findChild<QPushButton*>(button)) b->click();
+    };
+}
+
+TEST_F(ReserveCoversShortage, LayerCommandsGoOnAtEveryStep) {
+    const Command commands[] = {
+        {"layer delete", [](ReserveCoversShortage&) {}, delete_layer},
+        {"its undo", delete_layer, [](ReserveCoversShortage& t) { t.trigger("Undo1"); }},
+        {"its redo",
+         [](ReserveCoversShortage& t) {
+             delete_layer(t);
+             t.trigger("Undo1");
+         },
+         [](ReserveCoversShortage& t) { t.trigger("Redo1"); }},
+    };
+    for (const Command& c : commands) sweep(c);
+    EXPECT_EQ(ends, 0);
+}
+
+TEST_F(ReserveCoversShortage, ImportAndMergeGoOnAtEveryStep) {
+    const Command commands[] = {
+        {"DXF import",
+         [](ReserveCoversShortage& t) {
+             script_file_dialog_answers({t.path("grundriss.dxf")});
+             t.on_modal = [](QWidget*) {
+                 if (importformat && importformat->isVisible()) importformat->BitBtn2->click();
+             };
+         },
+         [](ReserveCoversShortage& t) {
+             t.trigger("DXFDWG1");
+             take_file_dialog_requests();
+         }},
+        {"Zuladen", [](ReserveCoversShortage& t) { script_file_dialog_answers({t.path("zusatz.ZKZ")}); },
+         [](ReserveCoversShortage& t) {
+             t.trigger("Zuladen1");
+             take_file_dialog_requests();
+         }},
+    };
+    for (const Command& c : commands) sweep(c);
+    EXPECT_EQ(ends, 0);
+}
+
+TEST_F(ReserveCoversShortage, DrawingOptionsGoOnAtEveryStep) {
+    const Command commands[] = {
+        {"Zeichnungsoptionen OK", [](ReserveCoversShortage& t) { click_in_options(t, "Button1", "RadioButton18"); },
+         [](ReserveCoversShortage& t) { t.trigger("Projektoptionen1"); }},
+        {"Zeichnungsoptionen Abbrechen",
+         [](ReserveCoversShortage& t) { click_in_options(t, "Button2", "RadioButton18"); },
+         [](ReserveCoversShortage& t) { t.trigger("Projektoptionen1"); }},
+    };
+    for (const Command& c : commands) sweep(c);
+    EXPECT_EQ(ends, 0);
+}
+
+// Every form the form factory makes, opened at an even spread of its steps.
+TEST_F(ReserveCoversShortage, EveryFormIsMadeOrRefusedAndTheProgramGoesOn) {
+    int forms = 0;
+    for (const char* name : dialog_names) {
+        // Only the forms the factory makes by name (a few are windows of
+        // their own, made at start).
+        const bool made = create_dialog_by_name(name);
+        free_current_dialog();
+        if (!made) continue;
+        ++forms;
+        const Command c{name, [](ReserveCoversShortage&) {},
+                        [name](ReserveCoversShortage&) {
+                            run_guarded(name, [name] { create_dialog_by_name(name); });
+                        },
+                        8};
+        sweep(c);
+        counted::disarm();
+        free_current_dialog();
+        if (HasFailure()) break;
+    }
+    EXPECT_GE(forms, 20);
+    EXPECT_EQ(ends, 0);
+}
+
+}  // namespace
+}  // namespace zk
