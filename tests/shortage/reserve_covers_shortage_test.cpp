@@ -255,7 +255,7 @@ protected:
         return true;
     }
 
-    // Every step of the command (or every stride-th) until it runs through.
+    // Steps spread evenly over the command until it runs through.
     void sweep(const Command& c) {
         clean_run(c);  // the first run makes what every later one finds made
         const long total = clean_run(c);
