@@ -27,6 +27,7 @@
 #include "model/state/state.h"
 #include "model/state/tool_numbers.h"
 #include "platform/codepage.h"
+#include "render/flowing_text_reach.h"
 #include "render/gradient_fills.h"
 #include "render/overlays.h"
 #include "render/text_line_buffer.h"
@@ -144,6 +145,7 @@ void install_main_window_services(TFenster& w) {
     // ---- the renderer's drawers and the file writer
     install_text_services();
     install_dimension_services();
+    install_flowing_text_services();
     install_drawing_file_services();
 
     drawing_file_hooks.status_text = [window](const std::string& text) {
@@ -212,6 +214,7 @@ void uninstall_main_window_services() {
     overlay_targets = OverlayTargets{};
     wait_cursor_depth = 0;
     uninstall_dimension_services();
+    uninstall_flowing_text_services();
 }
 
 }  // namespace zk

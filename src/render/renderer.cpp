@@ -778,6 +778,8 @@ void draw_in_bands(RenderContext& rc, const std::vector<SliceFound>& slices, con
 
 }  // namespace
 
+void draw_flowing_text_at(RenderContext& rc, int32_t position) { draw_flowing_text_object(rc, position); }
+
 bool filter_object_for_drawing(RenderContext& rc, int32_t p, uint8_t& layer) {
     const DrawTarget target = rc.target;
     layer = 0;

@@ -4,6 +4,7 @@
 // target (surface, back buffer, printer, pictures, metafiles, overview).
 //
 //   draw_objects                   filters, culls and dispatches a range of positions
+//   draw_flowing_text_at           one flowing text, as draw_objects draws it
 //   filter_object_for_drawing      whether one object is shown on a target
 //   segment_box_visible, group_box_visible, circle_box_visible, polygon_visible,
 //   bezier_box_visible, quad_outside_rect, quad_inside_rect
@@ -29,6 +30,9 @@ namespace zk {
 // target size, clip rectangle, scale and options. The context's working
 // values are set up for the pass.
 void draw_objects(RenderContext& rc, int32_t first, int32_t last);
+
+// The flowing text at the position as draw_objects draws it, unfiltered.
+void draw_flowing_text_at(RenderContext& rc, int32_t position);
 
 // Whether the object at the position is shown on the context's target; its
 // layer goes to `layer`. Keeps the group walk of the pass in the context.

@@ -35,6 +35,7 @@
 #include "files/drawing_records.h"
 #include "exchange/qrx_file.h"
 #include "files/drawing_format.h"
+#include "model/geometry/curves.h"
 #include "exchange_test_support.h"
 #include "view_lines.h"
 
@@ -999,11 +1000,12 @@ TEST_F(ExchangeTest, ATurnedEllipticArcImportsWithItsEndsWhereTheFileHasThem) {
     const double k = ry / 10;  // the import's scale
     ASSERT_GT(k, 0);
     EXPECT_NEAR(rx, 5 * k, 1e-5 * k);
-    // A point of the arc object at its parameter t, anticlockwise on the screen (y down).
+    // A point of the arc object at its parameter t as the program draws it
+    // (anticlockwise on the screen, y down), about its centre.
     auto point = [&](double t) {
-        const double r = rad(rotation), c = std::cos(rad(t)), s = std::sin(rad(t));
-        return TPointD{(std::cos(r) * rx * c + std::sin(r) * (-ry * s)) / k,
-                       (std::cos(r) * (-ry * s) - std::sin(r) * rx * c) / k};
+        double x = 0, y = 0;
+        ellipse_point(0, 0, rx, ry, rotation, t, x, y);
+        return TPointD{x / k, y / k};
     };
     // The file's ends, y turned over: (10 cos 30, -10 sin 30) and 0.5 × (−10 sin 30, −10 cos 30).
     const TPointD first = point(start), last = point(end);

@@ -38,6 +38,7 @@ void Services::for_each_hook(const HookVisitor& visit) const {
     visit("dimension_number_box", bool(dimension_number_box));
     visit("dimension_extents", bool(dimension_extents));
     visit("dimension_index_box", bool(dimension_index_box));
+    visit("flowing_text_index_box", bool(flowing_text_index_box));
     visit("autosave", bool(autosave));
     visit("status_text", bool(status_text));
     visit("progress_gauge", bool(progress_gauge));
@@ -45,6 +46,6 @@ void Services::for_each_hook(const HookVisitor& visit) const {
     visit("rewrap_text_buffer", bool(rewrap_text_buffer));
 }
 // Every member is a hook: one added without its line above fails here.
-static_assert(sizeof(Services) == 38 * sizeof(std::function<void()>));
+static_assert(sizeof(Services) == 39 * sizeof(std::function<void()>));
 
 }  // namespace zk

@@ -133,6 +133,12 @@ struct Services {
     // parts of a pixel size reach beyond; false: it may show anywhere.
     std::function<bool(int32_t position, double& min_x, double& min_y, double& max_x, double& max_y, double& pixels)>
         dimension_index_box;
+    // The same for the flowing text at a position: the box of everything it
+    // draws at any zoom, as the renderer lays it out, and the view pixels
+    // its parts of a pixel size (the 3D copies) reach beyond; false: it may
+    // show anywhere (a line that shows a drawing-information value).
+    std::function<bool(int32_t position, double& min_x, double& min_y, double& max_x, double& max_y, double& pixels)>
+        flowing_text_index_box;
 
     // ---- tool dispatch
     // The main window's automatic save: saves when it is on and its interval

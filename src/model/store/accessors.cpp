@@ -340,6 +340,15 @@ bool get_flowing_text_corners(int32_t p, TTextCorners& corners) {
     return flowing_text_corners(p, a, corners);
 }
 
+int flowing_text_placeholder_row(std::string_view first_line) {
+    int matched = -1;
+    for (int row = 0; row <= 46; ++row) {
+        const std::string name = drawing_info_cell(row, 0);
+        if (!name.empty() && name == first_line) matched = row;
+    }
+    return matched;
+}
+
 bool flowing_text_corners(int32_t p, const TFlowingTextAttributes& a, TTextCorners& corners) {
     double x = 0, y = 0;
     FlowingTextLines lines;
@@ -353,11 +362,7 @@ bool flowing_text_corners(int32_t p, const TFlowingTextAttributes& a, TTextCorne
     // the field shows.
     if (n >= 1) {
         const std::string_view first = lines.line(1);
-        int matched = -1;
-        for (int row = 0; row <= 46; ++row) {
-            const std::string name = drawing_info_cell(row, 0);
-            if (!name.empty() && name == first) matched = row;
-        }
+        const int matched = flowing_text_placeholder_row(first);
         if (matched >= 0) {
             QString shown;
             if (state.display.resolve_placeholders != 1)

@@ -13,7 +13,8 @@
 //   groups           get_group_name, set_group_name, get_group_box
 //   texts            get_text_position_and_string, get_text_attributes, get_text_corners
 //   flowing texts    get_flowing_text_lines(_second_buffers), get_flowing_text_attributes,
-//                    get_flowing_text_corners, flowing_text_corners, set_flowing_text_width,
+//                    get_flowing_text_corners, flowing_text_corners, flowing_text_placeholder_row,
+//                    set_flowing_text_width,
 //                    update_flowing_text_object; FlowingTextLines
 //   pictures         get/set_bitmap_corners, set_bitmap_mode, get_bitmap_object, get_bitmap_image,
 //                    get_bitmap_object_stream, set_bitmap_image
@@ -133,6 +134,9 @@ bool get_flowing_text_corners(int32_t p, TTextCorners& corners);
 // The corners of the text with attributes `a`, the shared buffers and
 // settings left alone.
 bool flowing_text_corners(int32_t p, const TFlowingTextAttributes& a, TTextCorners& corners);
+// The row of the drawing-information field a flowing text's first line
+// names (it then shows the field's value), -1 for none.
+int flowing_text_placeholder_row(std::string_view first_line);
 void set_flowing_text_width(int32_t p, int32_t width);  // the box width; the signed width stays
 // Rewrites the text in place with the arguments of add_flowing_text_object
 // (drawing units, as every creator takes); lines from text_lines as

@@ -137,12 +137,18 @@ double dimension_margin(const tmessdaten& d) {
 // Whether dimensions are laid out for their boxes (the annotation floor's
 // hook is installed), else padded.
 bool dimensions_laid_out() { return bool(services.dimension_index_box); }
+// Whether flowing texts are laid out for their boxes (the renderer's hook is
+// installed), else kept everywhere.
+bool flowing_texts_laid_out() { return bool(services.flowing_text_index_box); }
+// Whether some objects may show pixels beyond their boxes.
+bool pixels_kept() { return dimensions_laid_out() || flowing_texts_laid_out(); }
 
 // What the layout of dimensions reads beyond their records: a change of any
 // of them finds every dimension's box anew. Compared bit for bit (a scale
 // that is not a number stays the same).
 struct LayoutInputs {
     bool laid_out = false;
+    bool texts_laid_out = false;
     std::array<double, layer_count + 1> layer_scales{};
     std::array<int64_t, pen_count> pen_widths{};
     double drawing_scale = 0, unit_factor = 0, leader_gap = 0;
@@ -155,6 +161,7 @@ struct LayoutInputs {
 LayoutInputs layout_inputs_now() {
     LayoutInputs in;
     in.laid_out = dimensions_laid_out();
+    in.texts_laid_out = flowing_texts_laid_out();
     if (!in.laid_out) return in;
     in.layer_scales = state.layers.layer_scales;
     in.pen_widths = state.sheet.pen_widths;
@@ -175,7 +182,7 @@ bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; 
 LayoutInputs layout_inputs_built;  // what the index's boxes were found with
 
 bool layout_inputs_unchanged(const LayoutInputs& in) {
-    if (in.laid_out != dimensions_laid_out()) return false;
+    if (in.laid_out != dimensions_laid_out() || in.texts_laid_out != flowing_texts_laid_out()) return false;
     if (!in.laid_out) return true;
     return std::memcmp(in.layer_scales.data(), state.layers.layer_scales.data(), sizeof in.layer_scales) == 0 &&
            std::memcmp(in.pen_widths.data(), state.sheet.pen_widths.data(), sizeof in.pen_widths) == 0 &&
@@ -294,7 +301,19 @@ IndexPlace index_box_of(int32_t p, IndexBox& box, uint8_t& pixels) {
             }
             break;
         }
-        case kind_flowing_text: return IndexPlace::everywhere;  // its layout decides
+        case kind_flowing_text: {
+            // The box of everything its layout draws, with the pixels its 3D
+            // copies reach beyond; without the layout, or with many such
+            // pixels: kept everywhere.
+            double x0 = 0, y0 = 0, x1 = 0, y1 = 0, px = 0;
+            if (!flowing_texts_laid_out() || !services.flowing_text_index_box(p, x0, y0, x1, y1, px) ||
+                !(px >= 0 && px <= max_index_pixels))
+                return IndexPlace::everywhere;
+            b.add(x0, y0);
+            b.add(x1, y1);
+            pixels = uint8_t(std::ceil(px));
+            break;
+        }
         default: return IndexPlace::none;                       // group markers, unknown kinds
     }
     return b.finish(box);
@@ -484,7 +503,8 @@ constexpr int32_t parallel_build_from = 100'000;
 // The texts' and the laid-out dimensions' boxes come from the font engine,
 // which is asked on this thread only.
 bool boxed_on_this_thread(TObjectKind k) {
-    return k == kind_text || (k == kind_dimension && dimensions_laid_out());
+    return k == kind_text || (k == kind_dimension && dimensions_laid_out()) ||
+           (k == kind_flowing_text && flowing_texts_laid_out());
 }
 
 // The boxes and places of positions 1..n (numbered by their positions), on
@@ -531,8 +551,8 @@ void build_index() {
     x.id_pos.reserve(room);
     x.boxes.assign(size_t(used) + 1, IndexBox{});
     x.places.assign(size_t(used) + 1, IndexPlace::none);
-    // Only laid-out dimensions show pixels beyond their boxes.
-    if (dimensions_laid_out()) {
+    // Only laid-out dimensions and flowing texts show pixels beyond their boxes.
+    if (pixels_kept()) {
         x.pixels.reserve(room);
         x.pixels.assign(size_t(used) + 1, 0);
     } else {

@@ -10,7 +10,9 @@
 // its stored points without it) and the view pixels its parts of a pixel
 // size reach beyond that box; a question from a view finds it as far as
 // they reach. A change of what the layout reads beyond the record (scales,
-// unit, pens, the decimal separator) finds every box anew.
+// unit, pens, the decimal separator) finds every box anew. A flowing text
+// is kept so under the box of what the renderer draws of it
+// (services.flowing_text_index_box), everywhere without it.
 //
 // The index keeps its entries by the objects' identities (the store's
 // object_index_ids), which travel with the objects when positions move, and
@@ -58,7 +60,7 @@ IndexBox outward_index_box(double min_x, double min_y, double max_x, double max_
 enum class IndexPlace : uint8_t {
     none,       // nothing to find: group markers, empty slots, objects without points
     boxed,      // found where its box lies
-    everywhere  // a candidate of every question: endless guide lines, flowing texts, boxes not finite
+    everywhere  // a candidate of every question: endless guide lines, boxes not finite, flowing texts not laid out
 };
 
 // An object kept boxed shows at most this many view pixels beyond its box
