@@ -21,6 +21,7 @@
 
 #include "files/drawing_file_hooks.h"
 #include "mainwindow/document_commands.h"
+#include "mainwindow/command_guard.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/help.h"
 #include "mainwindow/help_window.h"
@@ -112,6 +113,9 @@ struct SharedWindow {
                 d->close();
         }
         Fenster = w;
+        // The handlers of an unexpected end, as the start installed them
+        // (each test begins without them).
+        install_termination_copy();
         restore_variables();
         // The texture catalogue is read from the texture folder only: a test
         // that pointed the folder elsewhere leaves a list of that folder.
