@@ -177,27 +177,40 @@ bool release_closed_objects_from_selection(Closed by) {
     return released;
 }
 
-bool release_closed_to_edits(bool carried_to_layer) {
+namespace {
+
+// The edit scope's rule for one live position, the judge brought in step.
+bool closed_to_edits(const ClosedJudge& judge, int32_t p) {
+    if (!judge.any()) return false;
+    if (object_closure(p) & closed_when_protected) return true;
+    const std::ptrdiff_t i = group_around(p);
+    return i >= 0 && (judge_group(size_t(i)) & (closed_when_protected | closed_by_layer_display)) != 0;
+}
+
+}  // namespace
+
+bool release_closed_to_edits() {
     const ClosedJudge judge(Closed::protected_or_hidden);
     if (!judge.any()) return false;
-    // A group is never carried apart: one that holds a member the display
-    // leaves out stays where it is, carried or not.
-    (void)carried_to_layer;
-    const uint8_t group_closed = closed_when_protected | closed_by_layer_display;
     bool released = false;
     const int32_t n = store.object_count;
     for (int32_t p = 1; p <= n; ++p) {
-        if (!store.object_selected[size_t(p)]) continue;
-        bool closed = (object_closure(p) & closed_when_protected) != 0;
-        if (!closed) {
-            const std::ptrdiff_t i = group_around(p);
-            closed = i >= 0 && (judge_group(size_t(i)) & group_closed) != 0;
-        }
-        if (!closed) continue;
+        if (!store.object_selected[size_t(p)] || !closed_to_edits(judge, p)) continue;
         set_object_selected(p, 0);
         released = true;
     }
     return released;
+}
+
+std::vector<uint8_t> closed_to_edits() {
+    std::vector<uint8_t> closed;
+    const ClosedJudge judge(Closed::protected_or_hidden);
+    if (!judge.any()) return closed;
+    const int32_t n = store.object_count;
+    closed.assign(size_t(n) + 1, 0);
+    for (int32_t p = 1; p <= n; ++p)
+        if (is_object_live(p)) closed[size_t(p)] = closed_to_edits(judge, p) ? 1 : 0;
+    return closed;
 }
 
 std::vector<uint8_t> closed_positions(Closed by) {
