@@ -8,7 +8,9 @@
 // group inside it. The group and what lies on closed layers stay as they
 // were (no marker goes, nothing is copied onto a closed layer); a command
 // that changed what was open is undone and redone; the drawing saved after
-// each command opens without a word about broken groups.
+// each command opens without a word about broken groups. What the display
+// leaves out keeps its groups whole; a loose object it hides may still be
+// carried along by a selection kept from before (the layer switch does so).
 
 #include <gtest/gtest.h>
 
@@ -70,7 +72,11 @@ const Closing closings[] = {
     {"current_layer_only", [] { state.layers.layer_display_mode = 0; }, {1, 2}, false},
 };
 
-class ClosedGroupRoutesTest : public test::SurfaceInputTest, public ::testing::WithParamInterface<bool> {
+// A row group: the closing (an index into closings) and whether the group
+// sits in another.
+using Rows = std::tuple<size_t, bool>;
+
+class ClosedGroupRoutesTest : public test::SurfaceInputTest, public ::testing::WithParamInterface<Rows> {
 public:
     // For the tables' routes and commands.
     using SurfaceInputTest::click;
@@ -224,7 +230,7 @@ public:
         reset_undo_history();
         note_geometry_changed();
         state.layers = fixture_layers;
-        draw(GetParam());
+        draw(std::get<1>(GetParam()));
         state.selection.partial_move_mode = 0;
         state.display.show_selection_window = 0;
         pfeilaktiv();
@@ -296,7 +302,8 @@ TEST_P(ClosedGroupRoutesTest, EveryRouteEveryCommandLeavesTheGroupWhole) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const std::string plan = from_qstring(folder.path()) + "/plan.ZKZ";
-    for (const Closing& c : closings) {
+    {
+        const Closing& c = closings[std::get<0>(GetParam())];
         reset();
         c.close();
         window->Figurzeichnen();
@@ -304,7 +311,6 @@ TEST_P(ClosedGroupRoutesTest, EveryRouteEveryCommandLeavesTheGroupWhole) {
         for (const Command& command : commands) {
             for (const Route& route : routes) {
                 SCOPED_TRACE(std::string(c.what) + " / " + route.what + " / " + command.what);
-                if (getenv("ZK_ROW_TRACE")) fprintf(stderr, "row %s %s %s\n", c.what, route.what, command.what);
                 reset();
                 if (std::string(route.what) == "kept_from_before") select_positions(1, store.object_count);
                 c.close();
@@ -340,9 +346,11 @@ TEST_P(ClosedGroupRoutesTest, EveryRouteEveryCommandLeavesTheGroupWhole) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Groups, ClosedGroupRoutesTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "group_in_a_group" : "flat_group");
+INSTANTIATE_TEST_SUITE_P(Groups, ClosedGroupRoutesTest,
+                         ::testing::Combine(::testing::Range(size_t(0), std::size(closings)), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<Rows>& info) {
+                             return std::string(closings[std::get<0>(info.param)].what) +
+                                    (std::get<1>(info.param) ? "_group_in_a_group" : "_flat_group");
                          });
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include "model/edits/edit_progress.h"
 #include "model/edits/undo.h"
-#include "model/selection/picking.h"
+#include "model/selection/closed_objects.h"
 #include "model/selection/selection.h"
 #include "model/state/services.h"
 #include "model/state/state.h"
@@ -135,7 +135,8 @@ int32_t find_duplicate_lines(uint8_t scope) {
         EditProgress progress(line_texts.status);
         const int32_t count = store.object_count;
         std::vector<LineKey> keys;
-        const ClosedJudge judge(Closed::protected_or_hidden);
+        // What the delete would let go of is not offered either.
+        const std::vector<uint8_t> closed = closed_to_edits();
         for (int32_t p = 1; p <= count; ++p) {
             progress.update(p, count);
             if (get_object_kind(p) != kind_line || !is_object_live(p) || !in_scope(p, scope)) continue;
@@ -146,7 +147,7 @@ int32_t find_duplicate_lines(uint8_t scope) {
                 std::swap(key.ax, key.bx);
                 std::swap(key.ay, key.by);
             }
-            key.closed = judge.closed(p);
+            key.closed = !closed.empty() && closed[size_t(p)];
             keys.push_back(key);
         }
         found = select_duplicates(keys);
@@ -162,7 +163,8 @@ int32_t find_duplicate_circles(uint8_t scope) {
         EditProgress progress(circle_texts.status);
         const int32_t count = store.object_count;
         std::vector<ArcKey> keys;
-        const ClosedJudge judge(Closed::protected_or_hidden);
+        // What the delete would let go of is not offered either.
+        const std::vector<uint8_t> closed = closed_to_edits();
         for (int32_t p = 1; p <= count; ++p) {
             progress.update(p, count);
             if (get_object_kind(p) != kind_arc || !is_object_live(p) || is_object_selected(p) || !in_scope(p, scope))
@@ -170,7 +172,7 @@ int32_t find_duplicate_circles(uint8_t scope) {
             const tbogendaten* r = record_at<tbogendaten>(p);
             if (!r) continue;
             keys.push_back({r->centre_x, r->centre_y, r->radius_x, r->radius_y, r->start_angle, r->end_angle,
-                            r->rotation, r->line_style, p, judge.closed(p)});
+                            r->rotation, r->line_style, p, !closed.empty() && closed[size_t(p)]});
         }
         found = select_duplicates(keys);
     }

@@ -48,7 +48,7 @@ EditScope::EditScope(EditKind kind, bool redraw, Tables tables, Gather gather)
     // their layer.
     const bool gathers = own_step && !state.ops.rescaling_for_scale_change &&
                          (gather != Gather::by_kind || (kind == EditKind::in_place && tables != Tables::kept));
-    if (gathers && release_closed_to_edits(gather == Gather::carried_to_layer)) {
+    if (gathers && release_closed_to_edits()) {
         compute_selection_extents();
         if (nothing_selected()) {
             // Nothing is left to change: no step, and the drawing stays unmodified.

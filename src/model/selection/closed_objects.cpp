@@ -64,12 +64,13 @@ OutermostGroups groups;
 
 bool is_marker(TObjectKind k) { return k == kind_group_start || k == kind_group_end; }
 
-void count_outermost_groups() {
-    OutermostGroups& g = groups;
+// From the markers (positions of group starts and ends, ascending).
+template <class Markers>
+void count_outermost_groups(OutermostGroups& g, const Markers& markers) {
     g.starts.clear();
     g.ends.clear();
     int32_t nesting = 0;
-    for (const int32_t m : group_marker_positions()) {
+    for (const int32_t m : markers) {
         if (m > store.object_count || !is_object_live(m)) continue;
         if (get_object_kind(m) == kind_group_start) {
             if (nesting++ == 0) g.starts.push_back(m);
@@ -80,6 +81,22 @@ void count_outermost_groups() {
     if (g.ends.size() < g.starts.size()) g.ends.push_back(store.object_count + 1);
 }
 
+// The markers as a walk over the store's kinds meets them.
+struct StoreMarkers {
+    struct It {
+        int32_t p;
+        int32_t operator*() const { return p; }
+        bool operator!=(const It& o) const { return p != o.p; }
+        It& operator++() {
+            while (++p <= store.object_count && !is_marker(get_object_kind(p))) {
+            }
+            return *this;
+        }
+    };
+    It begin() const { return ++It{0}; }
+    It end() const { return It{store.object_count + 1}; }
+};
+
 // Brings the groups in step with the store and the layer tables; the
 // groups are judged again only as they are asked for.
 void bring_groups_in_step() {
@@ -88,7 +105,7 @@ void bring_groups_in_step() {
     const uint64_t generation = spatial_index_generation();
     const bool moved = !g.valid || g.generation != generation;
     const bool reviewed = !g.valid || !g.view.same_as(state.layers);
-    if (moved) count_outermost_groups();
+    if (moved) count_outermost_groups(g, group_marker_positions());
     if (moved || reviewed) g.closure.assign(g.starts.size(), not_judged);
     if (reviewed) g.view.take(state.layers);
     g.generation = generation;
@@ -96,16 +113,14 @@ void bring_groups_in_step() {
 }
 
 // The group (index into groups) around or starting at a position; -1 for none.
-std::ptrdiff_t group_around(int32_t position) {
-    const OutermostGroups& g = groups;
+std::ptrdiff_t group_around(const OutermostGroups& g, int32_t position) {
     const auto after = std::upper_bound(g.starts.begin(), g.starts.end(), position);
     if (after == g.starts.begin()) return -1;
     const std::ptrdiff_t i = after - g.starts.begin() - 1;
     return position <= g.ends[size_t(i)] ? i : -1;
 }
 
-uint8_t judge_group(size_t i) {
-    OutermostGroups& g = groups;
+uint8_t judge_group(OutermostGroups& g, size_t i) {
     uint8_t& c = g.closure[i];
     if (c != not_judged) return c;
     c = 0;
@@ -132,8 +147,8 @@ ClosedJudge::ClosedJudge(Closed by) : by_(by), any_(store.object_count > 0 && an
 
 bool ClosedJudge::in_closed_group(int32_t position) const {
     if (!any_) return false;
-    const std::ptrdiff_t i = group_around(position);
-    return i >= 0 && (judge_group(size_t(i)) & closure_bit(by_)) != 0;
+    const std::ptrdiff_t i = group_around(groups, position);
+    return i >= 0 && (judge_group(groups, size_t(i)) & closure_bit(by_)) != 0;
 }
 
 bool ClosedJudge::closed(int32_t position) const {
@@ -143,7 +158,7 @@ bool ClosedJudge::closed(int32_t position) const {
 
 int32_t ClosedJudge::outermost_group_start(int32_t position) {
     bring_groups_in_step();
-    const std::ptrdiff_t i = group_around(position);
+    const std::ptrdiff_t i = group_around(groups, position);
     return i >= 0 ? groups.starts[size_t(i)] : 0;
 }
 
@@ -177,27 +192,51 @@ bool release_closed_objects_from_selection(Closed by) {
     return released;
 }
 
-bool release_closed_to_edits(bool carried_to_layer) {
-    const ClosedJudge judge(Closed::protected_or_hidden);
-    if (!judge.any()) return false;
-    // A group is never carried apart: one that holds a member the display
-    // leaves out stays where it is, carried or not.
-    (void)carried_to_layer;
-    const uint8_t group_closed = closed_when_protected | closed_by_layer_display;
+namespace {
+
+// The edit scope's rule, on groups counted from the store's kinds: a
+// command's gathering brings no index in step and takes no memory beyond
+// its groups (it may run when memory is short).
+struct EditRule {
+    bool any = store.object_count > 0 && any_closed_layer(Closed::protected_or_hidden);
+    OutermostGroups g;
+    EditRule() {
+        if (!any) return;
+        count_outermost_groups(g, StoreMarkers{});
+        g.closure.assign(g.starts.size(), not_judged);
+    }
+    bool closed(int32_t p) {
+        if (!any) return false;
+        if (object_closure(p) & closed_when_protected) return true;
+        const std::ptrdiff_t i = group_around(g, p);
+        return i >= 0 && (judge_group(g, size_t(i)) & (closed_when_protected | closed_by_layer_display)) != 0;
+    }
+};
+
+}  // namespace
+
+bool release_closed_to_edits() {
+    EditRule rule;
+    if (!rule.any) return false;
     bool released = false;
     const int32_t n = store.object_count;
     for (int32_t p = 1; p <= n; ++p) {
-        if (!store.object_selected[size_t(p)]) continue;
-        bool closed = (object_closure(p) & closed_when_protected) != 0;
-        if (!closed) {
-            const std::ptrdiff_t i = group_around(p);
-            closed = i >= 0 && (judge_group(size_t(i)) & group_closed) != 0;
-        }
-        if (!closed) continue;
+        if (!store.object_selected[size_t(p)] || !rule.closed(p)) continue;
         set_object_selected(p, 0);
         released = true;
     }
     return released;
+}
+
+std::vector<uint8_t> closed_to_edits() {
+    std::vector<uint8_t> closed;
+    EditRule rule;
+    if (!rule.any) return closed;
+    const int32_t n = store.object_count;
+    closed.assign(size_t(n) + 1, 0);
+    for (int32_t p = 1; p <= n; ++p)
+        if (is_object_live(p)) closed[size_t(p)] = rule.closed(p) ? 1 : 0;
+    return closed;
 }
 
 std::vector<uint8_t> closed_positions(Closed by) {

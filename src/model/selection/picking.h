@@ -108,9 +108,9 @@ bool group_holds_closed_member(int32_t start, Closed by);
 
 // Takes out of the selection every closed object and every selected object
 // of a closed group (markers and members alike, whether or not its start was
-// selected). The edit scope runs it for every command that acts on the
-// selection before it acts; the selection commands and the display switches
-// run it with protected_or_hidden. True when it took anything out.
+// selected). The selection commands and the display switches run it with
+// protected_or_hidden; the edit scope has a rule of its own
+// (model/selection/closed_objects.h). True when it took anything out.
 bool release_closed_objects_from_selection(Closed by);
 
 // Entry p (1..object_count) is 1 where a judge finds p closed; empty when no
