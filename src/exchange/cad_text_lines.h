@@ -15,7 +15,10 @@
 namespace zk {
 
 // Bytes in the files' code page, a character it lacks counted as its escape.
-inline constexpr size_t max_cad_text_line_bytes = 255;
+// The files carry a longer line whole (its rest in an addition record); the
+// limit keeps a paragraph without a reference width from becoming one line
+// whose drawing costs far more than its characters.
+inline constexpr size_t max_cad_text_line_bytes = 65535;
 
 // The paragraphs' lines, every paragraph's last line but the text's last
 // ending in '\r'. width: the reference width in drawing units (0 or less:

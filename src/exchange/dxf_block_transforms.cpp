@@ -1,6 +1,5 @@
 #include "exchange/dxf_block_transforms.h"
 
-#include "exchange/dxf_texts.h"
 
 namespace zk {
 
@@ -183,6 +182,25 @@ bool transform_entity(CadEntity& e, const Affine& m) {
             return true;
         default: return true;
     }
+}
+
+void orient_text(CadEntity& e, TPointD run, TPointD up) {
+    if (cross(run, up) < 0) {
+        e.rotation = std::atan2(-up.x, up.y) * deg_per_rad;
+        if (e.h_align != 1) e.h_align = uint8_t(2 - e.h_align);
+    } else {
+        e.rotation = std::atan2(run.y, run.x) * deg_per_rad;
+    }
+}
+
+void place_text(CadEntity& e, const Affine& m) {
+    const double t = e.rotation / deg_per_rad;
+    const TPointD run = m.map_vector(std::cos(t), std::sin(t)), up = m.map_vector(-std::sin(t), std::cos(t));
+    e.anchor = m.map(e.anchor.x, e.anchor.y);
+    e.height *= m.scale();
+    e.span *= std::hypot(run.x, run.y);
+    e.wrap_width *= std::hypot(run.x, run.y);
+    orient_text(e, run, up);
 }
 
 }  // namespace zk

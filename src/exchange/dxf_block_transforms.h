@@ -69,6 +69,15 @@ std::vector<CadEntity> with_elliptic_arcs(const CadEntity& e, const Affine& m);
 // axis. False when nothing of it is left to see.
 bool ellipse_of_conjugates(CadEntity& e, TPointD p, TPointD q, double from, double to);
 
+// A text's direction and up side as they lie in the drawing: seen from
+// behind (up on the right of the direction), the text would read
+// mirrored. It is kept readable with its up side where it was, so it
+// runs the other way from its anchor and left and right alignment swap.
+void orient_text(CadEntity& e, TPointD run, TPointD up);
+
+// A text in coordinates that m maps onto the drawing.
+void place_text(CadEntity& e, const Affine& m);
+
 // The entity in coordinates that m maps onto the drawing; arcs, circles and
 // ellipses under a transform that is not similar become polylines. False
 // when nothing of it is left.

@@ -5,8 +5,6 @@
 //   TextLayoutCodes         a TEXT's generation flags and horizontal alignment
 //   font_of                 the face a text style's font file stands for
 //   single_line_placement   a TEXT's or an attribute's anchor, alignment and direction
-//   orient_text             a text's direction and up side, kept readable
-//   place_text              a text under a transform
 
 #include <string>
 
@@ -33,16 +31,8 @@ std::string font_of(const std::string& file);
 // centred between them on the base line and turned along them. Set
 // backward or upside down, its glyphs are mirrored along or across the
 // base line: the text is kept readable in the place the mirrored one
-// takes (see orient_text).
+// takes (see orient_text in dxf_block_transforms).
 void single_line_placement(CadEntity& e, const DL_TextData& d, const TextLayoutCodes& codes);
 
-// A text's direction and up side as they lie in the drawing: seen from
-// behind (up on the right of the direction), the text would read
-// mirrored. It is kept readable with its up side where it was, so it
-// runs the other way from its anchor and left and right alignment swap.
-void orient_text(CadEntity& e, TPointD run, TPointD up);
-
-// A text in coordinates that m maps onto the drawing.
-void place_text(CadEntity& e, const Affine& m);
 
 }  // namespace zk

@@ -450,8 +450,15 @@ private:
                            attributes());
             return;
         }
+        // The lines are the program's own, each ended by hand: the reference
+        // width reaches past the longest of them (no glyph is wider than 1.2
+        // heights, and a line has no more characters than bytes), so that a
+        // reader that wraps at the width sets the same lines.
+        size_t longest = 0;
+        for (const std::string& line : lines) longest = std::max(longest, line.size());
+        const double reach = std::max(width, 1.2 * h * double(longest));
         write_mtext(dw_,
-                    DL_MTextData(x, y(yy), 0, std::cos(a), std::sin(a), 0, h, std::max(width, 0.0), 1, 1, 1, 1.0,
+                    DL_MTextData(x, y(yy), 0, std::cos(a), std::sin(a), 0, h, reach, 1, 1, 1, 1.0,
                                  mtext_content(lines), "Standard", a),
                     attributes());
     }
