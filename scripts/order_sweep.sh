@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs every test program of a built tree in one process per filter, in the
-# order of the sources and shuffled by the seeds 1 to 10, so that a test
+# order of the sources and in the shuffled orders 1 to 10, so that a test
 # that needs what another left behind shows up without the whole suite:
 #   scripts/order_sweep.sh [BUILD_DIR]        default build-test
 # ZK_JOBS programs run at once (default 3). Each failing run is listed with
@@ -20,25 +20,25 @@ runs() {
             # Only programs that hold a test of the filter.
             "$program" --gtest_list_tests --gtest_filter="$filter" 2>/dev/null | grep -q '^  ' || continue
             echo "$program|$filter|0"
-            for seed in 1 2 3 4 5 6 7 8 9 10; do echo "$program|$filter|$seed"; done
+            for order in 1 2 3 4 5 6 7 8 9 10; do echo "$program|$filter|$order"; done
         done
     done
 }
 
 one() {
-    IFS='|' read -r program filter seed <<<"$1"
+    IFS='|' read -r program filter order <<<"$1"
     local out
-    out="$log/$(basename "$program")_${filter//[^A-Za-z]/_}_$seed.txt"
-    if [[ $seed == 0 ]]; then
+    out="$log/$(basename "$program")_${filter//[^A-Za-z]/_}_$order.txt"
+    if [[ $order == 0 ]]; then
         env -u GTEST_SHUFFLE -u GTEST_RANDOM_SEED "$program" --gtest_filter="$filter" >"$out" 2>&1
-    elif (( seed <= 3 )); then
-        GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$seed "$program" --gtest_filter="$filter" >"$out" 2>&1
+    elif (( order <= 3 )); then
+        GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$order "$program" --gtest_filter="$filter" >"$out" 2>&1
     else
-        "$program" --gtest_filter="$filter" --gtest_shuffle --gtest_random_seed="$seed" >"$out" 2>&1
+        GTEST_RANDOM_SEED=$order "$program" --gtest_filter="$filter" --gtest_shuffle >"$out" 2>&1
     fi
     local status=$?
     if (( status != 0 )); then
-        echo "FAILED ($status): seed $seed: $program --gtest_filter='$filter'"
+        echo "FAILED ($status): order $order: $program --gtest_filter='$filter'"
         grep '^\[  FAILED  \]' "$out" | sort -u | head -20
     fi
     return 0
