@@ -308,6 +308,9 @@ std::string encode_drawing(int& failed_objects) {
     // Lines take about 40 bytes each; more than most drawings need at once.
     out.bytes.reserve(size_t(std::max(store.object_count, 0)) * 48 + 100000);
     write_drawing(out, failed_objects);
+    // The progress the writing showed goes away as after a save: a bar
+    // left standing holds off the mouse.
+    end_of_save();
     return std::move(out.bytes);
 }
 

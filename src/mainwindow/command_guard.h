@@ -14,6 +14,8 @@
 //   remove_termination_copy     the handlers that stood before, the end's state forgotten
 //   write_termination_copy      what that handler does before the program ends
 
+#include <utility>
+
 #include "model/settings/message_texts.h"
 
 namespace zk {
@@ -61,16 +63,24 @@ void memory_shortage_safe_point(const char* where, unsigned long saves_before) n
 // dialog's loop lets events through): only the outermost ends the command.
 inline int guarded_runs_under_way = 0;
 
-template <class F>
-void run_guarded(const char* where, F&& run) noexcept {
+// recover: what a failure leaves to be put right (a gesture's preview
+// cleared), run after the report; it must not throw.
+template <class F, class Recover>
+void run_guarded(const char* where, F&& run, Recover&& recover) noexcept {
     const unsigned long saves_before = drawings_saved();
     ++guarded_runs_under_way;
     try {
         run();
     } catch (...) {
         report_command_failure(where, saves_before);
+        recover();
     }
     if (--guarded_runs_under_way == 0) memory_shortage_safe_point(where, saves_before);
+}
+
+template <class F>
+void run_guarded(const char* where, F&& run) noexcept {
+    run_guarded(where, std::forward<F>(run), [] {});
 }
 
 }  // namespace zk

@@ -5,13 +5,12 @@
 namespace zk {
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
-    const unsigned long saves_before = drawings_saved();
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (...) {
-        report_command_failure("event", saves_before);
-        return false;
-    }
+    // Every event the program handles ends as a command does: a failure is
+    // told and goes no further, and a shortage the reserve covered is told
+    // when the outermost event ends, not at some later tick.
+    bool handled = false;
+    run_guarded("event", [&] { handled = QApplication::notify(receiver, event); });
+    return handled;
 }
 
 }  // namespace zk

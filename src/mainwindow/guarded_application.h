@@ -4,7 +4,8 @@
 // most often) ends with its event, recorded and told as a command's failure
 // is, instead of passing into Qt's event loop, which cannot carry it on.
 // Menu commands, tools, keys and timers have nets of their own nearer to
-// them (command_guard.h); this one catches what no nearer one did.
+// them (command_guard.h); this one catches what no nearer one did, and
+// tells a shortage the reserve covered when the outermost event ends.
 
 #include <QApplication>
 

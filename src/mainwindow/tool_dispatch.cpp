@@ -284,13 +284,13 @@ void open_popup(QMenu* menu, int x, int y) { run_popup_menu(menu, tool_dispatch.
 // A failure in the middle of a press or release: the store is checked and
 // the construction the family had begun is dropped, so no half-built state
 // outlives it.
-void recover_from_failed_input() {
+void recover_from_failed_input() noexcept {
     try {
         check_store_integrity();
         clr();
         set_only_phase(1);
     } catch (...) {
-        record_current_exception("recover_from_failed_input");
+        note_current_exception("recover_from_failed_input");
     }
 }
 
@@ -775,23 +775,14 @@ ShiftState held_modifiers() {
 // ---- the surface's handlers
 
 void ZeichenflaecheMouseDown(MouseButton button, ShiftState shift, int x, int y, int64_t timestamp) {
-    const unsigned long saves_before = drawings_saved();
-    try {
-        press(button, shift, x, y, timestamp);
-    } catch (...) {
-        report_command_failure("ZeichenflaecheMouseDown", saves_before);
-        recover_from_failed_input();
-    }
+    // A gesture's failure ends with its event, and a shortage the reserve
+    // covered is told there, as for a key or a menu command.
+    run_guarded("ZeichenflaecheMouseDown", [&] { press(button, shift, x, y, timestamp); }, recover_from_failed_input);
 }
 
 void ZeichenflaecheMouseMove(ShiftState shift, int x, int y) {
     clamp_to_cursor_area(x, y);
-    const unsigned long saves_before = drawings_saved();
-    try {
-        move(shift, x, y);
-    } catch (...) {
-        report_command_failure("ZeichenflaecheMouseMove", saves_before);
-    }
+    run_guarded("ZeichenflaecheMouseMove", [&] { move(shift, x, y); });
 }
 
 void ZeichenflaecheMouseUp(MouseButton button, ShiftState shift, int x, int y, int64_t timestamp) {
@@ -801,13 +792,7 @@ void ZeichenflaecheMouseUp(MouseButton button, ShiftState shift, int x, int y, i
     }
     if (state.layers.current_layer == 0) return;
     clamp_to_cursor_area(x, y);
-    const unsigned long saves_before = drawings_saved();
-    try {
-        release(shift, x, y);
-    } catch (...) {
-        report_command_failure("ZeichenflaecheMouseUp", saves_before);
-        recover_from_failed_input();
-    }
+    run_guarded("ZeichenflaecheMouseUp", [&] { release(shift, x, y); }, recover_from_failed_input);
 }
 
 // ---- tool operations

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -102,6 +103,11 @@ public:
         a->setEnabled(true);
         a->trigger();
         a->setEnabled(enabled);
+    }
+
+    void press_escape() {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), &esc);
     }
 
 protected:
@@ -359,7 +365,9 @@ const Command commands[] = {
          state.document.autosave_start_tick = tick_ms() - 1000;
          state.document.last_integrity_check_tick = tick_ms();
      },
-     [](CommandsUnderShortage&) { startparameter(); }, true, true},
+     // Esc ends the tool and starts the next, and the interval is past.
+     [](CommandsUnderShortage& t) { t.press_escape(); },
+     true, true},
     {"save",
      [](CommandsUnderShortage&) {},
      [](CommandsUnderShortage& t) { t.trigger("Sichern1"); }, true, false},

@@ -10,9 +10,9 @@
 //
 // The steps tried are spread evenly over each command, so that the program's
 // time stays bounded under the sanitizers: up to 60 for the layer commands,
-// the DXF import, "Zuladen" and "Zeichnungsoptionen" (with OK and with
-// "Abbrechen"), every step where a command takes no more; up to 8 for each
-// form the form factory makes.
+// the DXF import, "Zuladen", "Zeichnungsoptionen" (with OK and with
+// "Abbrechen") and a wall drawn with the mouse, every step where a command
+// takes no more; up to 8 for each form the form factory makes.
 
 #include <gtest/gtest.h>
 
@@ -24,14 +24,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../mainwindow/main_window_fixture.h"
@@ -42,9 +45,11 @@
 #include "mainwindow/drawing_options.h"
 #include "mainwindow/form_factory.h"
 #include "mainwindow/layer_commands.h"
+#include "mainwindow/surface.h"
 #include "model/edits/creators.h"
 #include "model/edits/edit_scope.h"
 #include "model/settings/message_texts.h"
+#include "model/state/tool_numbers.h"
 #include "model/store/groups.h"
 #include "model/store/object_store.h"
 #include "model/store/store_check.h"
@@ -93,6 +98,33 @@ public:
     }
     // What a modal dialog of the command gets once it shows: its button clicked.
     std::function<void(QWidget*)> on_modal;
+
+    // A click on the drawing surface as the window system sends it: moved
+    // there, pressed, released.
+    void click_surface(QPoint p) {
+        QWidget* zf = window->Zeichenflaeche;
+        for (const auto& [type, button, buttons] :
+             {std::tuple{QEvent::MouseMove, Qt::NoButton, Qt::MouseButtons(Qt::NoButton)},
+              std::tuple{QEvent::MouseButtonPress, Qt::LeftButton, Qt::MouseButtons(Qt::LeftButton)},
+              std::tuple{QEvent::MouseButtonRelease, Qt::LeftButton, Qt::MouseButtons(Qt::NoButton)}}) {
+            state.tool.dialog_just_closed = 0;
+            QMouseEvent e(type, QPointF(p), QPointF(zf->mapToGlobal(p)), button, buttons, Qt::NoModifier);
+            e.setTimestamp(ulong(mouse_time += 5000));
+            QCoreApplication::sendEvent(zf, &e);
+        }
+    }
+    // As a while after the run before: the layer box's popup took the
+    // activation, which the offscreen platform does not give back, and the
+    // press that closed its message box is long gone.
+    void surface_at_rest() {
+        state.window.main_window_active = 1;
+        window->Timer1Timer();
+    }
+    void press_button(const char* name) {
+        auto* b = window->findChild<QToolButton*>(name);
+        ASSERT_NE(b, nullptr) << name;
+        b->click();
+    }
 
 protected:
     void SetUp() override {
@@ -284,6 +316,7 @@ protected:
     std::string completed;
     QPointer<QTimer> modal_poll;
     int closed = 0, ends = 0, steps_met = 0;
+    long mouse_time = 0;
 };
 
 void delete_layer(ReserveCoversShortage& t) {
@@ -347,6 +380,22 @@ TEST_F(ReserveCoversShortage, DrawingOptionsGoOnAtEveryStep) {
          [](ReserveCoversShortage& t) { t.trigger("Projektoptionen1"); }},
     };
     for (const Command& c : commands) sweep(c);
+    EXPECT_EQ(ends, 0);
+}
+
+// A gesture on the surface ends as a menu command does: the shortage its
+// click met is told when the click ends, not at some later tick.
+TEST_F(ReserveCoversShortage, AWallDrawnWithTheMouseGoesOnAtEveryStep) {
+    const Command c{"Wand mit der Maus",
+                    [](ReserveCoversShortage& t) {
+                        state.snap.snap_to_grid = 0;
+                        t.surface_at_rest();
+                        t.press_button("ToolButton135");
+                        ASSERT_EQ(state.tool.tool_state, tool_single_wall);
+                        t.click_surface({60, 200});
+                    },
+                    [](ReserveCoversShortage& t) { t.click_surface({560, 200}); }};
+    sweep(c);
     EXPECT_EQ(ends, 0);
 }
 
