@@ -282,7 +282,7 @@ void arc_length(Reach& r, const Measures& m, TPointD p1, TPointD p2, TPointD p3,
 
 }  // namespace
 
-bool compute_dimension_reach(int32_t position, DimensionReach& out) {
+bool compute_dimension_reach(int32_t position, IndexReach& out) {
     if (position < 1 || position > store.object_positions_used || get_object_kind(position) != kind_dimension)
         return false;
     // A working set of its own, so that the program's stays as it was; the

@@ -12,20 +12,16 @@
 // nominal size plus half a pixel. So every text lies within its nominal size
 // in drawing units plus a few pixels, and so does every point placed by it.
 //
-//   DimensionReach                     the box and the pixels beyond it
-//   compute_dimension_reach            the reach of the dimension at a position
+//   compute_dimension_reach            the reach of the dimension at a position (IndexReach)
 
 #include <cstdint>
 
-namespace zk {
+#include "model/state/services.h"
 
-struct DimensionReach {
-    double min_x = 0, min_y = 0, max_x = 0, max_y = 0;  // drawing units
-    double pixels = 0;                                  // view pixels beyond the box
-};
+namespace zk {
 
 // False when the position holds no dimension, or one drawn relative to the
 // view (an angle whose vertex is the view's origin): it may show anywhere.
-bool compute_dimension_reach(int32_t position, DimensionReach& out);
+bool compute_dimension_reach(int32_t position, IndexReach& out);
 
 }  // namespace zk

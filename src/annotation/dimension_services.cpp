@@ -24,13 +24,7 @@ void install_dimension_services() {
         else
             compute_laid_out_linear_extents(view, kind, p1, p2, p3, p4);
     };
-    services.dimension_index_box = [](int32_t position, double& min_x, double& min_y, double& max_x, double& max_y,
-                                      double& pixels) {
-        DimensionReach r;
-        if (!compute_dimension_reach(position, r)) return false;
-        min_x = r.min_x, min_y = r.min_y, max_x = r.max_x, max_y = r.max_y, pixels = r.pixels;
-        return true;
-    };
+    services.dimension_index_box = compute_dimension_reach;
 }
 
 void uninstall_dimension_services() {

@@ -18,7 +18,7 @@ constexpr double reference_font_pixels = 200;
 
 }  // namespace
 
-bool compute_flowing_text_reach(int32_t p, FlowingTextReach& reach) {
+bool compute_flowing_text_reach(int32_t p, IndexReach& reach) {
     TFlowingTextAttributes a;
     TTextCorners corners;
     double x = 0, y = 0;
@@ -59,13 +59,7 @@ bool compute_flowing_text_reach(int32_t p, FlowingTextReach& reach) {
 }
 
 void install_flowing_text_services() {
-    services.flowing_text_index_box = [](int32_t position, double& min_x, double& min_y, double& max_x, double& max_y,
-                                         double& pixels) {
-        FlowingTextReach r;
-        if (!compute_flowing_text_reach(position, r)) return false;
-        min_x = r.min_x, min_y = r.min_y, max_x = r.max_x, max_y = r.max_y, pixels = r.pixels;
-        return true;
-    };
+    services.flowing_text_index_box = compute_flowing_text_reach;
 }
 
 void uninstall_flowing_text_services() { services.flowing_text_index_box = nullptr; }

@@ -31,7 +31,6 @@
 #include <string>
 #include <vector>
 
-#include "../mainwindow/main_window_fixture.h"
 #include "counted_allocation.h"
 #include "exchange/import_scale_dialog.h"
 #include "files/document_files.h"
@@ -51,13 +50,13 @@
 #include "platform/diagnostics.h"
 #include "platform/large_block.h"
 #include "symbols/symbol_commands.h"
+#include "shortage_window_fixture.h"
 #include "view_lines.h"
 
 namespace zk {
 namespace {
 
 namespace counted = test::counted_allocation;
-using test::MainWindowTest;
 
 // Every step is tried up to here; beyond it, a sample of this many more
 // steps evenly spread up to the command's last one.
@@ -91,20 +90,8 @@ struct Command {
 
 void PrintTo(const Command& c, std::ostream* os) { *os << c.name; }
 
-class CommandsUnderShortage : public MainWindowTest, public ::testing::WithParamInterface<Command> {
+class CommandsUnderShortage : public test::ShortageWindowTest, public ::testing::WithParamInterface<Command> {
 public:
-    std::string path(const std::string& leaf) const { return from_qstring(folder.path()) + "/" + leaf; }
-    // A menu command as its menu row runs it, whatever the command
-    // enabling shows at the moment.
-    void trigger(const char* action) {
-        QAction* a = window->action(action);
-        ASSERT_NE(a, nullptr) << action;
-        const bool enabled = a->isEnabled();
-        a->setEnabled(true);
-        a->trigger();
-        a->setEnabled(enabled);
-    }
-
     void press_escape() {
         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QCoreApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), &esc);
@@ -113,13 +100,11 @@ public:
 protected:
     void SetUp() override {
         counted::disarm();
-        MainWindowTest::SetUp();
+        ShortageWindowTest::SetUp();
         // Not shown: the widgets' painting is Qt's own (see take() in
         // emergency_copy_test.cpp); the program's drawing into the
         // surface's pictures still runs.
-        ASSERT_NE(start({"zelkora"}, false), nullptr);
-        ASSERT_TRUE(folder.isValid());
-        services.close_program = [this] { ++closed; };
+        start_window(false);
         // The drawing: a group of lines, an arc and a polygon, a text, and a
         // second layer.
         state.layers.layer_names[2] = "Möbel";
@@ -138,7 +123,7 @@ protected:
         counted::disarm();
         if (!memory_reserve_held()) hold_memory_reserve();
         hold_shortage_reserve();
-        MainWindowTest::TearDown();
+        ShortageWindowTest::TearDown();
     }
 
     // Saved as plan.ZKZ once; the symbol and DXF files beside it.
@@ -178,18 +163,6 @@ protected:
     static void add_line(double at) {
         EditScope scope(EditKind::new_objects);
         stamp_new_object(test::add_view_line(0, at, at, at + 20, at + 5));
-    }
-    // The live drawing as the file has it: objects, layers, sheet.
-    static std::string live_bytes() {
-        const OperationFlag no_preview(state.ops.skip_preview_picture);
-        int failed = 0;
-        std::string bytes = encode_drawing(failed);
-        EXPECT_EQ(failed, 0);
-        return bytes;
-    }
-    static QByteArray file_bytes(const std::string& p) {
-        QFile f(to_qstring(p));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     static void write_file(const std::string& p, const QByteArray& bytes) {
         QFile f(to_qstring(p));
@@ -305,11 +278,9 @@ protected:
         return true;
     }
 
-    QTemporaryDir folder;
     QByteArray plan;
     std::string completed;
     bool autosave_existed = false;
-    int closed = 0;
 };
 
 TEST_P(CommandsUnderShortage, EveryFailedAllocationLeavesTheDrawingSafe) {

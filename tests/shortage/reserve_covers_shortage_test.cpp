@@ -37,7 +37,6 @@
 #include <tuple>
 #include <vector>
 
-#include "../mainwindow/main_window_fixture.h"
 #include "counted_allocation.h"
 #include "exchange/import_scale_dialog.h"
 #include "files/drawing_writer.h"
@@ -55,6 +54,7 @@
 #include "model/store/store_check.h"
 #include "platform/diagnostics.h"
 #include "platform/large_block.h"
+#include "shortage_window_fixture.h"
 #include "view_lines.h"
 
 namespace zk {
@@ -85,17 +85,8 @@ struct Command {
     long runs = 60;
 };
 
-class ReserveCoversShortage : public test::MainWindowTest {
+class ReserveCoversShortage : public test::ShortageWindowTest {
 public:
-    std::string path(const std::string& leaf) const { return from_qstring(folder.path()) + "/" + leaf; }
-    void trigger(const char* action) {
-        QAction* a = window->action(action);
-        ASSERT_NE(a, nullptr) << action;
-        const bool enabled = a->isEnabled();
-        a->setEnabled(true);
-        a->trigger();
-        a->setEnabled(enabled);
-    }
     // What a modal dialog of the command gets once it shows: its button clicked.
     std::function<void(QWidget*)> on_modal;
 
@@ -129,11 +120,9 @@ public:
 protected:
     void SetUp() override {
         counted::disarm();
-        MainWindowTest::SetUp();
+        ShortageWindowTest::SetUp();
         // Shown: its painting, Qt's own, meets the failures too.
-        ASSERT_NE(start(), nullptr);
-        ASSERT_TRUE(folder.isValid());
-        services.close_program = [this] { ++closed; };
+        start_window(true);
         // Two layers, each with lines; a group on the second.
         state.layers.layer_names[2] = "Möbel";
         {
@@ -171,7 +160,7 @@ protected:
         delete modal_poll.data();
         hold_memory_reserve();
         hold_shortage_reserve();
-        MainWindowTest::TearDown();
+        ShortageWindowTest::TearDown();
     }
 
     // The drawing as saved, opened, its second layer current.
@@ -187,17 +176,6 @@ protected:
         closed = 0;
         take_shown_messages();
         take_diagnostic_entries();
-    }
-    static QByteArray file_bytes(const std::string& p) {
-        QFile f(to_qstring(p));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    static std::string live_bytes() {
-        const OperationFlag no_preview(state.ops.skip_preview_picture);
-        int failed = 0;
-        std::string bytes = encode_drawing(failed);
-        EXPECT_EQ(failed, 0);
-        return bytes;
     }
     static std::vector<std::string> told() {
         std::vector<std::string> shown;
@@ -311,11 +289,10 @@ protected:
         steps_met += met;
     }
 
-    QTemporaryDir folder;
     QByteArray plan;
     std::string completed;
     QPointer<QTimer> modal_poll;
-    int closed = 0, ends = 0, steps_met = 0;
+    int ends = 0, steps_met = 0;
     long mouse_time = 0;
 };
 

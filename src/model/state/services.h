@@ -31,6 +31,11 @@ struct SurfaceSize {
 struct ScrollBarSetting {
     int32_t page_size = 0, large_step = 0, small_step = 0, position = 0;
 };
+// How far an object's drawing reaches at any zoom, for the spatial index.
+struct IndexReach {
+    double min_x = 0, min_y = 0, max_x = 0, max_y = 0;  // drawing units
+    double pixels = 0;                                  // view pixels beyond the box at any zoom
+};
 
 struct Services {
     // Full redraw of the drawing surface (the main window's Figurzeichnen).
@@ -131,14 +136,12 @@ struct Services {
     // The spatial index's box of the dimension at a position: what it shows
     // or is picked by at any zoom, in drawing units, and the view pixels its
     // parts of a pixel size reach beyond; false: it may show anywhere.
-    std::function<bool(int32_t position, double& min_x, double& min_y, double& max_x, double& max_y, double& pixels)>
-        dimension_index_box;
+    std::function<bool(int32_t position, IndexReach& reach)> dimension_index_box;
     // The same for the flowing text at a position: the box of everything it
     // draws at any zoom, as the renderer lays it out, and the view pixels
     // its parts of a pixel size (the 3D copies) reach beyond; false: it may
     // show anywhere (a line that shows a drawing-information value).
-    std::function<bool(int32_t position, double& min_x, double& min_y, double& max_x, double& max_y, double& pixels)>
-        flowing_text_index_box;
+    std::function<bool(int32_t position, IndexReach& reach)> flowing_text_index_box;
 
     // ---- tool dispatch
     // The main window's automatic save: saves when it is on and its interval

@@ -128,6 +128,18 @@ struct BoxBuilder {
     }
 };
 
+// The box a layout hook gives (a dimension's, a flowing text's), with the
+// pixels its parts of a pixel size reach beyond; false where it may show
+// anywhere or reaches too many pixels beyond its box.
+bool add_reach(const std::function<bool(int32_t, IndexReach&)>& reach_of, int32_t p, BoxBuilder& b, uint8_t& pixels) {
+    IndexReach r;
+    if (!reach_of(p, r) || !(r.pixels >= 0 && r.pixels <= max_index_pixels)) return false;
+    b.add(r.min_x, r.min_y);
+    b.add(r.max_x, r.max_y);
+    pixels = uint8_t(std::ceil(r.pixels));
+    return true;
+}
+
 // The number of a dimension, its tolerances, terminators and extension lines
 // lie around its points by at most this much: every length of its layout is
 // a size of the record, the number at most a full cell per character.
@@ -276,12 +288,7 @@ IndexPlace index_box_of(int32_t p, IndexBox& box, uint8_t& pixels) {
             if (dimensions_laid_out()) {
                 // The box of its layout, with the pixels its parts of a
                 // pixel size reach beyond; many of them: kept everywhere.
-                double x0 = 0, y0 = 0, x1 = 0, y1 = 0, px = 0;
-                if (!services.dimension_index_box(p, x0, y0, x1, y1, px) || !(px >= 0 && px <= max_index_pixels))
-                    return IndexPlace::everywhere;
-                b.add(x0, y0);
-                b.add(x1, y1);
-                pixels = uint8_t(std::ceil(px));
+                if (!add_reach(services.dimension_index_box, p, b, pixels)) return IndexPlace::everywhere;
                 break;
             }
             const uint8_t k = d->dimension_kind;
@@ -310,13 +317,8 @@ IndexPlace index_box_of(int32_t p, IndexBox& box, uint8_t& pixels) {
             // The box of everything its layout draws, with the pixels its 3D
             // copies reach beyond; without the layout, or with many such
             // pixels: kept everywhere.
-            double x0 = 0, y0 = 0, x1 = 0, y1 = 0, px = 0;
-            if (!flowing_texts_laid_out() || !services.flowing_text_index_box(p, x0, y0, x1, y1, px) ||
-                !(px >= 0 && px <= max_index_pixels))
+            if (!flowing_texts_laid_out() || !add_reach(services.flowing_text_index_box, p, b, pixels))
                 return IndexPlace::everywhere;
-            b.add(x0, y0);
-            b.add(x1, y1);
-            pixels = uint8_t(std::ceil(px));
             break;
         }
         default: return IndexPlace::none;                       // group markers, unknown kinds

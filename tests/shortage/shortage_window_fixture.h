@@ -1,0 +1,59 @@
+#pragma once
+// The started window with a folder of its own for the commands run under a
+// shortage: menu commands as their menu rows run them, files read back, the
+// live drawing as the file has it, and the program's end counted instead of
+// carried out.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <string>
+
+#include "../mainwindow/main_window_fixture.h"
+#include "files/drawing_writer.h"
+
+namespace zk::test {
+
+class ShortageWindowTest : public MainWindowTest {
+public:
+    std::string path(const std::string& leaf) const { return from_qstring(folder.path()) + "/" + leaf; }
+    // A menu command as its menu row runs it, whatever the command
+    // enabling shows at the moment.
+    void trigger(const char* action) {
+        QAction* a = window->action(action);
+        ASSERT_NE(a, nullptr) << action;
+        const bool enabled = a->isEnabled();
+        a->setEnabled(true);
+        a->trigger();
+        a->setEnabled(enabled);
+    }
+
+protected:
+    // The window started; the program's end only counted.
+    void start_window(bool shown) {
+        ASSERT_NE(shown ? start() : start({"zelkora"}, false), nullptr);
+        ASSERT_TRUE(folder.isValid());
+        services.close_program = [this] { ++closed; };
+    }
+    static QByteArray file_bytes(const std::string& p) {
+        QFile f(to_qstring(p));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // The live drawing as the file has it: objects, layers, sheet.
+    static std::string live_bytes() {
+        const OperationFlag no_preview(state.ops.skip_preview_picture);
+        int failed = 0;
+        std::string bytes = encode_drawing(failed);
+        EXPECT_EQ(failed, 0);
+        return bytes;
+    }
+
+    QTemporaryDir folder;
+    int closed = 0;
+};
+
+}  // namespace zk::test
