@@ -84,9 +84,12 @@ struct SharedWindow {
         controls.take(w);
     }
 
-    // Between the tests that take it the window waits: its timers stopped,
-    // so that none acts on what a test without the window set up.
+    // Between the tests that take it the window waits hidden, its timers
+    // stopped, so that none acts on what a test without the window set up
+    // (a bar still sliding into place would resize the surface, and start a
+    // redraw, inside the next test).
     void park(TFenster* w) {
+        w->hide();
         for (QTimer* t : w->findChildren<QTimer*>()) t->stop();
         if (Fenster == w) Fenster = nullptr;
     }
