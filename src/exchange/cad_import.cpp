@@ -612,7 +612,7 @@ void Tdwgdialog::polygon(const std::vector<TPointD>& outline, bool filled) {
     // An outline longer than the point buffer is thinned, never cut short:
     // cut, it would close early and bound another area.
     const std::vector<TPointD> thinned = outline.size() > size_t(point_buffer_capacity)
-                                             ? thin_outline(outline, point_buffer_capacity, 0)
+                                             ? thin_outline(outline, point_buffer_capacity)
                                              : std::vector<TPointD>();
     const std::vector<TPointD>& points = thinned.empty() ? outline : thinned;
     const size_t n = std::min<size_t>(points.size(), point_buffer_capacity);

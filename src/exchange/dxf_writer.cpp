@@ -86,6 +86,16 @@ std::string allowed_layer_name(const std::string& name) {
 
 // The longest layer name, in bytes of the file, that DXF readers take.
 constexpr size_t max_layer_name_bytes = 255;
+
+// Where a name made by allowed_layer_name is cut to hold at most max_bytes
+// in the file: between characters, and never inside the escape of a control
+// character (the name's only backslashes), which readers would show as text.
+size_t layer_name_cut(const std::string& allowed, size_t max_bytes) {
+    size_t end = file_text_prefix(allowed, max_bytes, TextEscapes::doubled_backslashes);
+    const size_t escape = end == 0 ? std::string::npos : allowed.rfind('\\', end - 1);
+    if (escape != std::string::npos && escape + 7 > end) end = escape;
+    return end;
+}
 // A TEXT holds one line of at most this many bytes; a longer one goes as
 // MTEXT, whose text runs on in chunks of at most this size.
 constexpr size_t max_text_value_bytes = 250;
@@ -517,9 +527,7 @@ private:
             // A name longer than readers take is cut between characters
             // (and the cut told), room left for the number.
             const bool cut = dxf_code_page_text(whole + number).size() > max_layer_name_bytes;
-            allowed = cut ? whole.substr(0, file_text_prefix(whole, max_layer_name_bytes - number.size(),
-                                                             TextEscapes::doubled_backslashes))
-                          : whole;
+            allowed = cut ? whole.substr(0, layer_name_cut(whole, max_layer_name_bytes - number.size())) : whole;
             const std::string candidate = allowed + number;
             const auto [it, added] = layer_sources_.try_emplace(dxf_layer_key(candidate), source);
             if (!added && it->second != source) continue;

@@ -2,77 +2,66 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
+#include <queue>
 #include <utility>
 
 namespace zk {
 
 namespace {
 
-double distance_to_segment(TPointD p, TPointD a, TPointD b) {
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    const double len2 = dx * dx + dy * dy;
-    double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0;
-    t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
-}
-
-// Marks the points of the closed outline that stay at this tolerance
-// (Douglas and Peucker's rule, its two halves split at the point farthest
-// from the first). Without recursion: an outline of a million points needs
-// no deep stack.
-std::vector<TPointD> thinned(const std::vector<TPointD>& v, double tolerance) {
-    const size_t n = v.size();
-    size_t far = 0;
-    double far_d = -1;
-    for (size_t i = 1; i < n; ++i) {
-        const double d = std::hypot(v[i].x - v[0].x, v[i].y - v[0].y);
-        if (d > far_d) far_d = d, far = i;
-    }
-    std::vector<char> keep(n, 0);
-    keep[0] = keep[far] = 1;
-    // Spans of the outline between two kept points (the second taken modulo n).
-    std::vector<std::pair<size_t, size_t>> spans = {{0, far}, {far, n}};
-    while (!spans.empty()) {
-        const auto [from, to] = spans.back();
-        spans.pop_back();
-        if (to - from < 2) continue;
-        const TPointD a = v[from], b = v[to % n];
-        size_t worst = from;
-        double worst_d = tolerance;
-        for (size_t i = from + 1; i < to; ++i) {
-            const double d = distance_to_segment(v[i], a, b);
-            if (d > worst_d) worst_d = d, worst = i;
-        }
-        if (worst == from) continue;
-        keep[worst] = 1;
-        spans.push_back({from, worst});
-        spans.push_back({worst, to});
-    }
-    std::vector<TPointD> out;
-    for (size_t i = 0; i < n; ++i)
-        if (keep[i]) out.push_back(v[i]);
-    return out;
+// Twice the area of the triangle a point makes with its two neighbours: what
+// the outline's area changes by when the point is left out.
+double effective_area(TPointD prev, TPointD p, TPointD next) {
+    const double a = std::fabs((next.x - prev.x) * (p.y - prev.y) - (p.x - prev.x) * (next.y - prev.y));
+    return std::isfinite(a) ? a : std::numeric_limits<double>::infinity();
 }
 
 }  // namespace
 
-std::vector<TPointD> thin_outline(const std::vector<TPointD>& outline, size_t capacity, double tolerance) {
-    if (outline.size() <= capacity || capacity < 3) return outline;
-    double min_x = outline[0].x, max_x = min_x, min_y = outline[0].y, max_y = min_y;
-    for (const TPointD& p : outline) {
-        min_x = std::min(min_x, p.x), max_x = std::max(max_x, p.x);
-        min_y = std::min(min_y, p.y), max_y = std::max(max_y, p.y);
+std::vector<TPointD> thin_outline(const std::vector<TPointD>& outline, size_t capacity) {
+    const size_t n = outline.size();
+    if (n <= capacity || capacity < 3) return outline;
+    // Visvalingam and Whyatt's rule on the closed outline: the point whose
+    // leaving out changes the area least goes first, its neighbours are
+    // weighed anew. A heap keeps every step at log n, whatever the shape
+    // (a spiral costs no more than a circle).
+    std::vector<size_t> prev(n), next(n);
+    std::vector<double> area(n);
+    for (size_t i = 0; i < n; ++i) {
+        prev[i] = (i + n - 1) % n;
+        next[i] = (i + 1) % n;
     }
-    const double size = std::hypot(max_x - min_x, max_y - min_y);
-    double t = tolerance > 0 ? tolerance : 1e-3 * size;
-    if (!(t > 0) || !std::isfinite(t)) t = 1e-12;
-    for (int round = 0; round < 64; ++round, t *= 2) {
-        std::vector<TPointD> out = thinned(outline, t);
-        if (out.size() <= capacity) return out;
+    using Entry = std::pair<double, size_t>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> heap;
+    for (size_t i = 0; i < n; ++i) {
+        area[i] = effective_area(outline[prev[i]], outline[i], outline[next[i]]);
+        heap.push({area[i], i});
     }
-    // Never reached for an outline of finite points; kept for the bound.
+    std::vector<char> gone(n, 0);
+    size_t left = n;
+    while (left > capacity && !heap.empty()) {
+        const auto [a, i] = heap.top();
+        heap.pop();
+        // An entry made before the point was weighed anew, or of a point gone.
+        if (gone[i] || a != area[i]) continue;
+        gone[i] = 1;
+        --left;
+        const size_t p = prev[i], q = next[i];
+        next[p] = q;
+        prev[q] = p;
+        // A neighbour never weighs less than the point that went before it:
+        // otherwise the outline would be worn away at one place.
+        for (const size_t k : {p, q}) {
+            area[k] = std::max(a, effective_area(outline[prev[k]], outline[k], outline[next[k]]));
+            heap.push({area[k], k});
+        }
+    }
     std::vector<TPointD> out;
-    for (size_t i = 0; i < capacity; ++i) out.push_back(outline[i * outline.size() / capacity]);
+    out.reserve(left);
+    for (size_t i = 0; i < n; ++i)
+        if (!gone[i]) out.push_back(outline[i]);
     return out;
 }
 

@@ -175,6 +175,8 @@ bool ByteReader::read_addition(Addition& a) {
     a.rest = from_file_text(text);
     if (a.target == AdditionTarget::next_record) {
         field_ = 0;
+        if (rests_claimed_) rests_.clear();
+        rests_claimed_ = false;
         std::erase_if(rests_, [&](const Addition& r) { return r.first == a.first; });
         rests_.push_back(a);
     }

@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -190,6 +191,11 @@ public:
     // of it. RecordScope does both.
     void begin_record();
     void end_record();
+    // The record given up (an exception leaves it): its additions forgotten.
+    void abandon_record() noexcept {
+        additions_.clear();
+        record_start_ = npos;
+    }
     // An addition record as it stands (addressed ones: the caller's place).
     void addition(const Addition& a);
     void blob(std::string_view b) {
@@ -220,12 +226,22 @@ private:
 
 struct RecordScope {
     explicit RecordScope(ByteWriter& out) : out_(out) { out_.begin_record(); }
-    ~RecordScope() { out_.end_record(); }
+    // Placing the record's additions takes memory: where that fails, the
+    // failure goes on to the writer's caller like any other (the save
+    // fails whole). A record left by an exception is dropped with the
+    // write, its additions with it.
+    ~RecordScope() noexcept(false) {
+        if (std::uncaught_exceptions() > unwinding_)
+            out_.abandon_record();
+        else
+            out_.end_record();
+    }
     RecordScope(const RecordScope&) = delete;
     RecordScope& operator=(const RecordScope&) = delete;
 
 private:
     ByteWriter& out_;
+    int unwinding_ = std::uncaught_exceptions();
 };
 
 // Where a ByteReader streams its bytes from (the file being read).
@@ -311,10 +327,11 @@ public:
 
     // The strings of the record whose tag was just read count from 1 (an
     // addition's tag excepted). The rests of additions read before a record
-    // go to its strings, and are dropped after the next record that holds
-    // texts.
+    // go to its strings, and to no later record's, whether it read strings
+    // or not (one damaged or of an unknown kind).
     void begin_record() {
-        if (field_ > 0) rests_.clear();
+        if (rests_claimed_) rests_.clear();
+        rests_claimed_ = !rests_.empty();
         field_ = 0;
     }
     // An addition after its tag, up to its marker (not read); false when
@@ -364,6 +381,7 @@ private:
     }
     uint32_t field_ = 0;
     std::vector<Addition> rests_;
+    bool rests_claimed_ = false;  // the rests belong to the record under way
 
     std::string_view window_;  // the bytes from base_ on
     size_t base_ = 0;

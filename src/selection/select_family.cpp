@@ -19,6 +19,7 @@
 #include "model/geometry/view_transform.h"
 #include "model/selection/extents.h"
 #include "model/selection/pick_search.h"
+#include "model/selection/closed_objects.h"
 #include "model/selection/picking.h"
 #include "model/selection/selection.h"
 #include "model/state/services.h"
@@ -692,9 +693,10 @@ void move_release() {
         }
         scope.emplace(EditKind::in_place, false);
         if (stretch) {
-            // The selection as it was, less what the scope let go of.
+            // The selection as it was, less what the scope let go of (by
+            // the scope's own rule).
             restore_selection();
-            release_closed_objects_from_selection(Closed::protected_or_hidden);
+            release_closed_to_edits();
         }
     } else {
         // The symbol just inserted moves within its insertion's step.

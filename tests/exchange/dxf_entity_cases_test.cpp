@@ -227,6 +227,32 @@ TEST_F(DxfEntityCases, LayerNamesOutsideTheCodePageStayDistinctThroughTheExport)
     EXPECT_EQ(got, expected);
 }
 
+// A layer name longer than DXF readers take is cut between characters; a
+// control character in it goes as its escape, which the cut never splits.
+TEST_F(DxfEntityCases, ALongLayerNameIsCutBeforeAnEscapeThatNoLongerFits) {
+    // "P - " and 246 letters fill 250 of the 255 bytes; the tab's escape
+    // takes 7.
+    state.layers.layer_names[1] = "P";
+    state.layers.sub_layer_names[1][1] = std::string(246, 'a') + "\t" + std::string(20, 'b');
+    begin_undo_step();
+    NewObjectAttributes a = line_in(0);
+    a.layer = 1;
+    a.sub_layer = 1;
+    const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
+    stamp_new_object(add_line_object(a, ox + 10, oy + 10, ox + 50, oy + 10));
+    const std::string file = path("lang.dxf");
+    ASSERT_TRUE(export_dxf_file(file));
+    const std::vector<std::string> shown = take_shown_messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("Beim DXF-Export gekürzt, da DXF-Ebenennamen höchstens 255 Byte fassen:", 0), 0u);
+    fresh_drawing();
+    ASSERT_TRUE(import(file));
+    const std::vector<int32_t> lines = added(kind_line);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(state.layers.sub_layer_names[get_object_layer(lines[0])][get_object_sub_layer(lines[0])],
+              "P - " + std::string(246, 'a'));
+}
+
 TEST_F(DxfEntityCases, UnicodeEscapesInLayerNamesOfAnOlderFileAreDecoded) {
     NEED_EZDXF();
     const std::string file = path("alt.dxf");

@@ -13,6 +13,7 @@
 
 #include <QTemporaryDir>
 
+#include "creator_attributes.h"
 #include "file_test_support.h"
 #include "files/drawing_file_hooks.h"
 #include "files/drawing_reader.h"
@@ -100,6 +101,40 @@ TEST_F(DrawingReader, DamagedRecordsBeforeAGoodOneAreSkipped) {
     load(test::minimal_file(bad_marker + unknown_tag + cut_arc + marker + test::line_record(5, 6, 7, 8) + "Z"));
     ASSERT_EQ(store.object_count, 1);
     EXPECT_EQ(line(1)->x1, 5);
+}
+
+// The rest of a long text stands in an addition before the text's record;
+// when that record is damaged, the rest goes with it, never to the next
+// record that holds a text.
+TEST_F(DrawingReader, TheRestOfADamagedTextGoesToNoLaterText) {
+    std::string long_text;
+    for (int i = 0; i < 60; ++i) long_text += "Ж";  // 36 fit in the field, the rest in the addition
+    begin_undo_step();
+    stamp_new_object(add_text_object(test::current_in(0), long_text, "Arial", 4800, 4900, 3.5f, 0, 0, {}));
+    stamp_new_object(add_text_object(test::current_in(0), "Kurz", "Arial", 4800, 4950, 3.5f, 0, 0, {}));
+    int failed = 0;
+    const std::string whole = encode_drawing(failed);
+    ASSERT_EQ(failed, 0);
+    const auto texts = [] {
+        std::vector<std::string> t;
+        for (int32_t p = 1; p <= store.object_count; ++p)
+            if (is_object_live(p) && get_object_kind(p) == kind_text) t.push_back(record_at<Ttextdaten>(p)->text);
+        return t;
+    };
+    test::fresh_drawing();
+    load(whole);
+    EXPECT_EQ(texts(), (std::vector<std::string>{long_text, "Kurz"}));
+    // The long text's tag, right after its addition's marker, made one no
+    // reader knows.
+    const size_t addition = whole.find("~0,1,0,");
+    ASSERT_NE(addition, std::string::npos);
+    const size_t tag_at = whole.find(marker, addition) + marker.size();
+    ASSERT_EQ(whole[tag_at], char(tag::text));
+    std::string damaged = whole;
+    damaged[tag_at] = '\x01';
+    test::fresh_drawing();
+    load(damaged);
+    EXPECT_EQ(texts(), std::vector<std::string>{"Kurz"});
 }
 
 TEST_F(DrawingReader, WithStopAtDamageReadingEndsAtTheFirstDamagedRecord) {

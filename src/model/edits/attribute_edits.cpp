@@ -287,7 +287,9 @@ bool move_selection_to_layer(uint8_t layer, uint8_t sub_layer, bool keep_sub_lay
         return changed;
     },
     // A sub-layer named after the objects' own is made where the layer has none.
-    keep_sub_layer_name ? Tables::kept : Tables::untouched, Gather::carried_to_layer);
+    // A group that holds a member the display leaves out is not carried
+    // apart: it stays where it is, as for every other command.
+    keep_sub_layer_name ? Tables::kept : Tables::untouched, Gather::selection);
 }
 
 // ---- texts

@@ -64,10 +64,7 @@ enum class Tables : uint8_t { untouched, kept };
 // (model/selection/picking.h) itself.
 enum class Gather : uint8_t {
     by_kind,    // an edit in place gathers the selection; a command that only adds objects does not
-    selection,  // the selection, whatever the kind: Delete, copies, group and ungroup
-    // The selection carried to the current layer: the layer switch before
-    // it hid them, so only protection keeps them.
-    carried_to_layer,
+    selection,  // the selection, whatever the kind: Delete, copies, group and ungroup, a move to a layer
 };
 
 class EditScope {

@@ -179,17 +179,36 @@ bool group_holds_closed_member(int32_t start, Closed by) {
     return false;
 }
 
-bool release_closed_objects_from_selection(Closed by) {
-    const ClosedJudge judge(by);
-    if (!judge.any()) return false;
+namespace {
+
+// The selected positions a rule closes leave the selection; whether any did.
+template <class Rule>
+bool release_where(Rule&& closed) {
     bool released = false;
     const int32_t n = store.object_count;
     for (int32_t p = 1; p <= n; ++p) {
-        if (!store.object_selected[size_t(p)] || !judge.closed(p)) continue;
+        if (!store.object_selected[size_t(p)] || !closed(p)) continue;
         set_object_selected(p, 0);
         released = true;
     }
     return released;
+}
+
+// Entry p (1..object_count) is 1 where the rule closes the live position p.
+template <class Rule>
+std::vector<uint8_t> positions_where(Rule&& closed) {
+    const int32_t n = store.object_count;
+    std::vector<uint8_t> out(size_t(n) + 1, 0);
+    for (int32_t p = 1; p <= n; ++p)
+        if (is_object_live(p)) out[size_t(p)] = closed(p) ? 1 : 0;
+    return out;
+}
+
+}  // namespace
+
+bool release_closed_objects_from_selection(Closed by) {
+    const ClosedJudge judge(by);
+    return judge.any() && release_where([&](int32_t p) { return judge.closed(p); });
 }
 
 namespace {
@@ -217,37 +236,19 @@ struct EditRule {
 
 bool release_closed_to_edits() {
     EditRule rule;
-    if (!rule.any) return false;
-    bool released = false;
-    const int32_t n = store.object_count;
-    for (int32_t p = 1; p <= n; ++p) {
-        if (!store.object_selected[size_t(p)] || !rule.closed(p)) continue;
-        set_object_selected(p, 0);
-        released = true;
-    }
-    return released;
+    return rule.any && release_where([&](int32_t p) { return rule.closed(p); });
 }
 
 std::vector<uint8_t> closed_to_edits() {
-    std::vector<uint8_t> closed;
     EditRule rule;
-    if (!rule.any) return closed;
-    const int32_t n = store.object_count;
-    closed.assign(size_t(n) + 1, 0);
-    for (int32_t p = 1; p <= n; ++p)
-        if (is_object_live(p)) closed[size_t(p)] = rule.closed(p) ? 1 : 0;
-    return closed;
+    if (!rule.any) return {};
+    return positions_where([&](int32_t p) { return rule.closed(p); });
 }
 
 std::vector<uint8_t> closed_positions(Closed by) {
-    std::vector<uint8_t> closed;
     const ClosedJudge judge(by);
-    if (!judge.any()) return closed;
-    const int32_t n = store.object_count;
-    closed.assign(size_t(n) + 1, 0);
-    for (int32_t p = 1; p <= n; ++p)
-        if (is_object_live(p)) closed[size_t(p)] = judge.closed(p) ? 1 : 0;
-    return closed;
+    if (!judge.any()) return {};
+    return positions_where([&](int32_t p) { return judge.closed(p); });
 }
 
 }  // namespace zk
