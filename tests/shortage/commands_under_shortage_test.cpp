@@ -105,8 +105,8 @@ protected:
         // emergency_copy_test.cpp); the program's drawing into the
         // surface's pictures still runs.
         start_window(false);
-        // The drawing: a group of lines, an arc and a polygon, a text, and a
-        // second layer.
+        // The drawing: a group of lines, an arc and a polygon, two texts, and
+        // a second layer.
         state.layers.layer_names[2] = "Möbel";
         EditScope scope(EditKind::new_objects);
         stamp_new_object(insert_group_start());
@@ -118,6 +118,10 @@ protected:
         stamp_new_object(insert_group_end());
         stamp_new_object(
             add_text_object(current_object_attributes(), "Zelkora", "Arial", 30, 90, 4, 0, 0, TextStyleBytes{}));
+        // A text longer than its field: the save places its rest in an
+        // addition before the record, which takes memory of its own.
+        stamp_new_object(add_text_object(current_object_attributes(), std::string(300, 'Z'), "Arial", 30, 110, 4, 0, 0,
+                                         TextStyleBytes{}));
     }
     void TearDown() override {
         counted::disarm();

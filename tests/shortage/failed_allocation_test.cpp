@@ -350,3 +350,47 @@ TEST(InputGateUnderShortage, AGateThatCouldNotBeMadeLeavesNoGateBehind) {
 }
 
 }  // namespace
+
+#include "files/drawing_format.h"
+
+namespace {
+
+// A record whose text runs on in an addition: placing the addition before
+// the record takes memory. Where that fails, the write fails as every other
+// allocation fails it, and the program goes on; written through, the record
+// reads back whole.
+TEST(RecordUnderShortage, AnAdditionThatFindsNoMemoryFailsTheWriteAndEndsNothing) {
+    const std::string text(400, 'Z');
+    for (long n = 0; n < 200; ++n) {
+        counted::arm(n);
+        std::string bytes;
+        bool written = false;
+        try {
+            ByteWriter out;
+            out.u8('x');
+            {
+                const RecordScope record(out);
+                out.u8('T');
+                out.short_string(text);
+            }
+            bytes = out.bytes;
+            written = true;
+        } catch (const std::bad_alloc&) {
+        }
+        counted::disarm();
+        if (!written) continue;
+        ByteReader in(bytes);
+        EXPECT_EQ(in.u8(), 'x');
+        ASSERT_EQ(in.u8(), '~') << "the addition before the record";
+        Addition a;
+        ASSERT_TRUE(in.read_addition(a));
+        ASSERT_TRUE(in.marker());
+        in.begin_record();
+        EXPECT_EQ(in.u8(), 'T');
+        EXPECT_EQ(in.short_string(), text);
+        return;
+    }
+    ADD_FAILURE() << "the record was never written";
+}
+
+}  // namespace
