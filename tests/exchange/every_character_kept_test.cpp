@@ -12,16 +12,12 @@
 #include <vector>
 
 #include "creator_attributes.h"
-#include "exchange/dxf_writer.h"
 #include "exchange/mba_reader.h"
 #include "exchange/mba_writer.h"
-#include "exchange/pla_export.h"
 #include "exchange/qrx_file.h"
-#include "exchange_test_support.h"
 #include "files/drawing_reader.h"
 #include "files/drawing_writer.h"
-#include "model/selection/selection.h"
-#include "symbols/symbol_file.h"
+#include "text_carriers.h"
 
 using namespace zk;
 using namespace zk::test;
@@ -41,75 +37,10 @@ const std::vector<std::string> samples = {
     "\\U+0041 bleibt",          // a typed escape
 };
 
-// Where a drawing holds text.
-enum Carrier { text, flowing_text, dimension_text, layer_name, sub_layer_name, font_name, drawing_info, carriers };
 const char* const carrier_names[] = {"text",           "flowing text", "dimension text", "layer name",
                                      "sub-layer name", "font name",    "drawing information"};
 
-// What a drawing read back holds, by carrier.
-struct Found {
-    std::set<std::string> in[carriers];
-};
-
-class EveryCharacterKept : public CadReadingTest {
-protected:
-    // Sample i: on layer i + 2 (named after it, as its first sub-layer), a
-    // text, a flowing text of two lines in a font named after it, a
-    // dimension showing it; and drawing-information row i.
-    void make_drawing() {
-        const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
-        begin_undo_step();
-        for (size_t i = 0; i < samples.size(); ++i) {
-            const std::string& s = samples[i];
-            const auto layer = uint8_t(i + 2);
-            state.layers.layer_names[layer] = s;
-            state.layers.sub_layer_names[layer][1] = s;
-            NewObjectAttributes a = test::current_in(0);
-            a.layer = layer;
-            a.sub_layer = 1;
-            const double y = oy + 20 + 30 * double(i);
-            stamp_new_object(add_text_object(a, s, "Arial", ox + 10, y, 3.5f, 0, 0, TextStyleBytes{}));
-            state.text.text_lines[1] = s;
-            state.text.text_line_styles[1] = std::string(utf8_character_count(s), '1');
-            state.text.text_lines[2] = "2: " + s;
-            state.text.text_line_styles[2] = std::string(utf8_character_count(s) + 3, '2');
-            stamp_new_object(add_flowing_text_object(a, s, 2, ox + 150, y, 80, 3.5f, 0, 0, 0, 0, 0, 0, 100));
-            stamp_new_object(add_dimension_object(a, state.attributes.dimension_settings, DimensionNumber{s, 40},
-                                                  dim_kind_linear, {ox + 300, y}, {ox + 340, y}, {ox + 300, y + 8},
-                                                  {ox + 340, y + 8}, {0, 0}));
-            set_drawing_info_value(int(i), s);
-        }
-    }
-
-    static Found found() {
-        Found f;
-        for (int32_t p = 1; p <= store.object_count; ++p) {
-            if (!is_object_live(p)) continue;
-            switch (get_object_kind(p)) {
-                case kind_text: {
-                    const Ttextdaten& r = *record_at<Ttextdaten>(p);
-                    f.in[text].insert(r.text);
-                    f.in[font_name].insert(r.font_name);
-                    break;
-                }
-                case kind_flowing_text: {
-                    const Tfliestextdaten& r = *record_at<Tfliestextdaten>(p);
-                    for (int k = 1; k <= r.count; ++k) f.in[flowing_text].insert(std::string(r.line(k)));
-                    f.in[font_name].insert(r.font_name);
-                    break;
-                }
-                case kind_dimension: f.in[dimension_text].insert(record_at<tmessdaten>(p)->number_text); break;
-                default: break;
-            }
-        }
-        for (int l = 1; l <= layer_count; ++l) {
-            f.in[layer_name].insert(state.layers.layer_names[size_t(l)]);
-            for (int s = 1; s <= sub_layer_count; ++s) f.in[sub_layer_name].insert(state.layers.sub_layer_names[size_t(l)][size_t(s)]);
-        }
-        for (int row = 0; row < 47; ++row) f.in[drawing_info].insert(drawing_info_cell(row, 1));
-        return f;
-    }
-};
+class EveryCharacterKept : public TextCarriersTest {};
 
 TEST_F(EveryCharacterKept, EveryScriptInEveryPlaceThroughEveryFormatComesBackAsTyped) {
     struct Format {
@@ -124,42 +55,23 @@ TEST_F(EveryCharacterKept, EveryScriptInEveryPlaceThroughEveryFormatComesBackAsT
         Carrier text_in = text;
         bool text_file = false;  // a file of text lines, where no byte may be "?"
     };
-    const auto drawing_bytes = [](std::string bytes) {
-        fresh_drawing();
-        EXPECT_TRUE(read_drawing_bytes(bytes));
-        return bytes;
-    };
     const Format formats[] = {
         {"native",
-         [&] {
+         [] {
              int failed = 0;
-             return drawing_bytes(encode_drawing(failed));
+             return through_native(failed);
          },
          {text, flowing_text, dimension_text, layer_name, sub_layer_name, font_name, drawing_info}},
-        {"PLA", [&] { return drawing_bytes(encode_pla()); },
+        {"PLA", through_pla,
          {text, flowing_text, dimension_text, layer_name, sub_layer_name, font_name, drawing_info}},
         // QRX reads a one-line text as a flowing text.
-        {"QRX",
-         [] {
-             const std::string bytes = encode_qrx();
-             fresh_drawing();
-             EXPECT_EQ(read_qrx_bytes(bytes, ""), ImportOutcome::read);
-             return bytes;
-         },
+        {"QRX", through_qrx,
          {text, flowing_text, dimension_text, layer_name, font_name},
          dimension_text,
          flowing_text},
         // MBA keeps a one-line text as a flowing text, and a dimension as its
         // lines and texts.
-        {"MBA",
-         [] {
-             int failed = 0;
-             const std::string bytes = encode_mba(MbaExportScope::whole_drawing, failed);
-             EXPECT_EQ(failed, 0);
-             fresh_drawing();
-             EXPECT_EQ(read_mba_bytes(bytes, ""), ImportOutcome::read);
-             return bytes;
-         },
+        {"MBA", through_mba,
          {text, flowing_text, dimension_text, layer_name, sub_layer_name, font_name},
          flowing_text,
          flowing_text,
@@ -167,34 +79,19 @@ TEST_F(EveryCharacterKept, EveryScriptInEveryPlaceThroughEveryFormatComesBackAsT
         // DXF: the layers of the drawing become sub-layers of the import's
         // layer ("layer - sub-layer"); texts and dimension texts come in as
         // flowing texts. A DXF layer name holds no backslash.
-        {"DXF",
-         [this] {
-             const std::string file = path("zeichen.dxf");
-             EXPECT_TRUE(export_dxf_file(file));
-             fresh_drawing();
-             EXPECT_TRUE(import(file));
-             return file_bytes(file);
-         },
+        {"DXF", [this] { return through_dxf(path("zeichen.dxf")); },
          {text, flowing_text, dimension_text, sub_layer_name},
          flowing_text,
          flowing_text,
          true},
         // The symbol file, which is also what the clipboard carries.
-        {"symbol and clipboard",
-         [] {
-             select_all();
-             const std::string bytes = symbol_bytes_of_selection(100);
-             fresh_drawing();
-             begin_undo_step();
-             EXPECT_EQ(insert_symbol_bytes(bytes, ".ZKS").status, SymbolReadStatus::ok);
-             return bytes;
-         },
+        {"symbol and clipboard", through_symbol_bytes,
          {text, flowing_text, dimension_text, font_name}},
     };
     for (const Format& format : formats) {
         SCOPED_TRACE(format.name);
         fresh_drawing();
-        make_drawing();
+        make_drawing(samples, OneLineFont::arial);
         const std::string bytes = format.round_trip();
         EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
         ASSERT_FALSE(bytes.empty());
@@ -205,7 +102,7 @@ TEST_F(EveryCharacterKept, EveryScriptInEveryPlaceThroughEveryFormatComesBackAsT
             EXPECT_EQ(bytes.find("?"), std::string::npos) << "no character written as \"?\"";
             EXPECT_EQ(bytes.find("\xD0\xA1"), std::string::npos) << "no UTF-8 in the file";
         }
-        const Found f = found();
+        const auto f = found<std::set<std::string>>();
         for (Carrier c : format.carried) {
             const Carrier where = c == dimension_text ? format.dimension_in : c == text ? format.text_in : c;
             for (const std::string& s : samples) {

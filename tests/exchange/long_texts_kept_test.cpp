@@ -24,7 +24,6 @@
 #include "exchange/dxf_writer.h"
 #include "exchange/mba_reader.h"
 #include "exchange/mba_writer.h"
-#include "exchange/pla_export.h"
 #include "exchange/qrx_file.h"
 #include "exchange_test_support.h"
 #include "ezdxf_support.h"
@@ -34,6 +33,7 @@
 #include "model/selection/selection.h"
 #include "model/settings/settings.h"
 #include "symbols/symbol_file.h"
+#include "text_carriers.h"
 
 using namespace zk;
 using namespace zk::test;
@@ -70,77 +70,19 @@ const std::vector<Sample> samples = {
     {"line break", "Zeile 1\nZeile 2"},
 };
 
-enum Carrier { text, flowing_text, dimension_text, layer_name, sub_layer_name, font_name, drawing_info, carriers };
 const char* const carrier_names[] = {"text",           "flowing-text line", "dimension text", "layer name",
                                      "sub-layer name", "font name",         "drawing information"};
 
-struct Found {
-    std::multiset<std::string> in[carriers];
-};
+// What came back, counted: one place may hold a sample more than once (a
+// text and a dimension's text as flowing-text lines, the font of both kinds
+// of text).
+using Texts = std::multiset<std::string>;
 
-class LongTextsKept : public CadReadingTest {
+class LongTextsKept : public TextCarriersTest {
 protected:
-    // Sample i: layer i + 2 and its first sub-layer named after it, a text,
-    // a flowing text of two lines in a font named after it, a dimension
-    // showing it, drawing-information row i.
-    void make_drawing() {
-        const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
-        begin_undo_step();
-        for (size_t i = 0; i < samples.size(); ++i) {
-            const std::string& s = samples[i].text;
-            const auto layer = uint8_t(i + 2);
-            state.layers.layer_names[layer] = s;
-            state.layers.sub_layer_names[layer][1] = s;
-            NewObjectAttributes a = test::current_in(0);
-            a.layer = layer;
-            a.sub_layer = 1;
-            const double y = oy + 20 + 30 * double(i);
-            stamp_new_object(add_text_object(a, s, s, ox + 10, y, 3.5f, 0, 0, TextStyleBytes{}));
-            state.text.text_lines[1] = s;
-            state.text.text_line_styles[1] = std::string(utf8_character_count(s), '1');
-            state.text.text_lines[2] = "2: " + s;
-            state.text.text_line_styles[2] = std::string(utf8_character_count(s) + 3, '2');
-            stamp_new_object(add_flowing_text_object(a, s, 2, ox + 150, y, 80, 3.5f, 0, 0, 0, 0, 0, 0, 100));
-            stamp_new_object(add_dimension_object(a, state.attributes.dimension_settings, DimensionNumber{s, 40},
-                                                  dim_kind_linear, {ox + 300, y}, {ox + 340, y}, {ox + 300, y + 8},
-                                                  {ox + 340, y + 8}, {0, 0}));
-            set_drawing_info_value(int(i), s);
-        }
-    }
-
-    static Found found() {
-        Found f;
-        for (int32_t p = 1; p <= store.object_count; ++p) {
-            if (!is_object_live(p)) continue;
-            switch (get_object_kind(p)) {
-                case kind_text: {
-                    const Ttextdaten& r = *record_at<Ttextdaten>(p);
-                    f.in[text].insert(r.text);
-                    f.in[font_name].insert(r.font_name);
-                    break;
-                }
-                case kind_flowing_text: {
-                    const Tfliestextdaten& r = *record_at<Tfliestextdaten>(p);
-                    for (int k = 1; k <= r.count; ++k) f.in[flowing_text].insert(std::string(r.line(k)));
-                    f.in[font_name].insert(r.font_name);
-                    break;
-                }
-                case kind_dimension: f.in[dimension_text].insert(record_at<tmessdaten>(p)->number_text); break;
-                default: break;
-            }
-        }
-        for (int l = 1; l <= layer_count; ++l) {
-            f.in[layer_name].insert(state.layers.layer_names[size_t(l)]);
-            for (int s = 1; s <= sub_layer_count; ++s)
-                f.in[sub_layer_name].insert(state.layers.sub_layer_names[size_t(l)][size_t(s)]);
-        }
-        for (int row = 0; row < 47; ++row) f.in[drawing_info].insert(drawing_info_cell(row, 1));
-        return f;
-    }
-
     // The texts of the DXF file as ezdxf reads them (its recovering reader
     // with its escape decoding): TEXT values, MTEXT plain texts, layer names.
-    static Found ezdxf_found(const std::string& file) {
+    static Found<Texts> ezdxf_found(const std::string& file) {
         const std::string answer = run_ezdxf_script(
             "import json\n"
             "from ezdxf import recover\n"
@@ -152,7 +94,7 @@ protected:
             "    if e.dxftype() == 'MTEXT': out['mtext'].append(whole(e.plain_text()))\n"
             "print(json.dumps(out))\n",
             {to_qstring(file)});
-        Found f;
+        Found<Texts> f;
         const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(answer)).object();
         EXPECT_FALSE(o.isEmpty()) << answer;
         for (const auto& v : o["text"].toArray()) f.in[text].insert(from_qstring(v.toString()));
@@ -173,74 +115,43 @@ TEST_F(LongTextsKept, EveryStringAtAndBeyondItsFieldComesBackFromEveryFormatOrTh
         Carrier text_in = text;
         Carrier dimension_in = dimension_text;
     };
-    const auto native = [](std::string bytes) {
-        fresh_drawing();
-        EXPECT_TRUE(read_drawing_bytes(bytes));
-    };
-    const auto symbol = [](const std::string& bytes) {
-        fresh_drawing();
-        begin_undo_step();
-        EXPECT_EQ(insert_symbol_bytes(bytes, ".ZKS").status, SymbolReadStatus::ok);
-    };
+    std::vector<std::string> sample_texts;
+    for (const Sample& sample : samples) sample_texts.push_back(sample.text);
     const std::string dxf_file = path("lang.dxf");
     const Format formats[] = {
         {"native",
-         [&] {
+         [] {
              int failed = 0;
-             native(encode_drawing(failed));
+             through_native(failed);
              EXPECT_EQ(failed, 0);
          },
          {text, flowing_text, dimension_text, layer_name, sub_layer_name, font_name, drawing_info}},
-        {"PLA", [&] { native(encode_pla()); },
-         {text, flowing_text, dimension_text, layer_name, sub_layer_name, font_name, drawing_info}},
+        {"PLA", through_pla, {text, flowing_text, dimension_text, layer_name, sub_layer_name, font_name, drawing_info}},
         // QRX holds no sub-layers and no drawing information.
-        {"QRX",
-         [] {
-             const std::string bytes = encode_qrx();
-             fresh_drawing();
-             EXPECT_EQ(read_qrx_bytes(bytes, ""), ImportOutcome::read);
-         },
-         {text, flowing_text, dimension_text, layer_name, font_name},
-         flowing_text},
+        {"QRX", through_qrx, {text, flowing_text, dimension_text, layer_name, font_name}, flowing_text},
         // MBA has a line per value: no field to pass. A dimension comes as
         // its lines and the number it shows (a text that is no number is
         // the dimension's record only).
-        {"MBA",
-         [] {
-             int failed = 0;
-             const std::string bytes = encode_mba(MbaExportScope::whole_drawing, failed);
-             EXPECT_EQ(failed, 0);
-             fresh_drawing();
-             EXPECT_EQ(read_mba_bytes(bytes, ""), ImportOutcome::read);
-         },
-         {text, flowing_text, layer_name, sub_layer_name, font_name},
-         flowing_text},
+        {"MBA", through_mba, {text, flowing_text, layer_name, sub_layer_name, font_name}, flowing_text},
         // DXF: a layer and its sub-layer as the import's sub-layer "layer -
         // sub-layer"; a dimension as in MBA.
-        {"DXF",
-         [&] {
-             EXPECT_TRUE(export_dxf_file(dxf_file));
-             fresh_drawing();
-             EXPECT_TRUE(import(dxf_file));
-         },
-         {text, flowing_text, sub_layer_name},
-         flowing_text},
+        {"DXF", [&] { through_dxf(dxf_file); }, {text, flowing_text, sub_layer_name}, flowing_text},
         {"symbol file",
          [&] {
              select_all();
              const std::string file = path("lang.zks");
              ASSERT_TRUE(write_symbol_file(file, 100));
-             symbol(file_bytes(file));
+             insert_into_fresh_drawing(file_bytes(file));
          },
          {text, flowing_text, dimension_text, font_name}},
         {"clipboard",
-         [&] {
+         [] {
              select_all();
              ASSERT_TRUE(copy_selection_to_clipboard(clipboard_own_format));
              const QMimeData* data = QGuiApplication::clipboard()->mimeData();
              ASSERT_TRUE(data && data->hasFormat(own_clipboard_mime));
              const QByteArray bytes = data->data(own_clipboard_mime);
-             symbol(std::string(bytes.constData(), size_t(bytes.size())));
+             insert_into_fresh_drawing(std::string(bytes.constData(), size_t(bytes.size())));
          },
          {text, flowing_text, dimension_text, font_name}},
     };
@@ -248,10 +159,10 @@ TEST_F(LongTextsKept, EveryStringAtAndBeyondItsFieldComesBackFromEveryFormatOrTh
         SCOPED_TRACE(format.name);
         const bool dxf = std::string_view(format.name) == "DXF";
         fresh_drawing();
-        make_drawing();
+        make_drawing(sample_texts, OneLineFont::the_sample);
         format.round_trip();
         const std::vector<std::string> messages = take_shown_messages();
-        const Found f = found();
+        const auto f = found<Texts>();
         std::vector<std::string> cut;  // what the DXF export must name
         for (Carrier c : format.carried) {
             const auto where_of = [&](Carrier k) {
@@ -310,7 +221,7 @@ TEST_F(LongTextsKept, EveryStringAtAndBeyondItsFieldComesBackFromEveryFormatOrTh
         }
         // An independent reader finds the same characters in the file.
         if (ezdxf_python().empty()) continue;
-        const Found e = ezdxf_found(dxf_file);
+        const auto e = ezdxf_found(dxf_file);
         for (const Sample& sample : samples) {
             SCOPED_TRACE(std::string("ezdxf, ") + sample.name);
             const std::string& s = sample.text;
@@ -395,7 +306,7 @@ TEST_F(LongTextsKept, AnMtextsChunksEndBetweenEscapes) {
     if (ezdxf_python().empty()) return;
     std::string joined;
     for (const std::string& l : lines) joined += (joined.empty() ? "" : "\n") + l;
-    EXPECT_EQ(ezdxf_found(file).in[flowing_text], std::multiset<std::string>{joined});
+    EXPECT_EQ(ezdxf_found(file).in[flowing_text], Texts{joined});
 }
 
 // A line break that came in as an escape (a DXF's TEXT, MTEXT and layer

@@ -1,0 +1,159 @@
+#pragma once
+// Texts in every place a drawing holds text, and the round trips of the
+// formats the program writes: a drawing that names each of its samples in
+// every carrier, what a drawing read back holds by carrier, and each format
+// written and read into a fresh drawing.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "creator_attributes.h"
+#include "exchange/dxf_writer.h"
+#include "exchange/mba_reader.h"
+#include "exchange/mba_writer.h"
+#include "exchange/pla_export.h"
+#include "exchange/qrx_file.h"
+#include "exchange_test_support.h"
+#include "files/drawing_reader.h"
+#include "files/drawing_writer.h"
+#include "model/selection/selection.h"
+#include "symbols/symbol_file.h"
+
+namespace zk::test {
+
+// Where a drawing holds text.
+enum Carrier { text, flowing_text, dimension_text, layer_name, sub_layer_name, font_name, drawing_info, carriers };
+
+// What a drawing read back holds, by carrier: a set where each sample is
+// looked for once, a multiset where how often it came back counts.
+template <class Set>
+struct Found {
+    Set in[carriers];
+};
+
+class TextCarriersTest : public CadReadingTest {
+protected:
+    // The font of the one-line texts; flowing texts are always in a font
+    // named after their sample.
+    enum class OneLineFont { arial, the_sample };
+
+    // Sample i: layer i + 2 and its first sub-layer named after it, a text,
+    // a flowing text of two lines in a font named after it, a dimension
+    // showing it, drawing-information row i.
+    static void make_drawing(const std::vector<std::string>& samples, OneLineFont one_line_font) {
+        const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
+        begin_undo_step();
+        for (size_t i = 0; i < samples.size(); ++i) {
+            const std::string& s = samples[i];
+            const auto layer = uint8_t(i + 2);
+            state.layers.layer_names[layer] = s;
+            state.layers.sub_layer_names[layer][1] = s;
+            NewObjectAttributes a = test::current_in(0);
+            a.layer = layer;
+            a.sub_layer = 1;
+            const double y = oy + 20 + 30 * double(i);
+            const std::string font = one_line_font == OneLineFont::arial ? std::string("Arial") : s;
+            stamp_new_object(add_text_object(a, s, font, ox + 10, y, 3.5f, 0, 0, TextStyleBytes{}));
+            state.text.text_lines[1] = s;
+            state.text.text_line_styles[1] = std::string(utf8_character_count(s), '1');
+            state.text.text_lines[2] = "2: " + s;
+            state.text.text_line_styles[2] = std::string(utf8_character_count(s) + 3, '2');
+            stamp_new_object(add_flowing_text_object(a, s, 2, ox + 150, y, 80, 3.5f, 0, 0, 0, 0, 0, 0, 100));
+            stamp_new_object(add_dimension_object(a, state.attributes.dimension_settings, DimensionNumber{s, 40},
+                                                  dim_kind_linear, {ox + 300, y}, {ox + 340, y}, {ox + 300, y + 8},
+                                                  {ox + 340, y + 8}, {0, 0}));
+            set_drawing_info_value(int(i), s);
+        }
+    }
+
+    template <class Set>
+    static Found<Set> found() {
+        Found<Set> f;
+        for (int32_t p = 1; p <= store.object_count; ++p) {
+            if (!is_object_live(p)) continue;
+            switch (get_object_kind(p)) {
+                case kind_text: {
+                    const Ttextdaten& r = *record_at<Ttextdaten>(p);
+                    f.in[text].insert(r.text);
+                    f.in[font_name].insert(r.font_name);
+                    break;
+                }
+                case kind_flowing_text: {
+                    const Tfliestextdaten& r = *record_at<Tfliestextdaten>(p);
+                    for (int k = 1; k <= r.count; ++k) f.in[flowing_text].insert(std::string(r.line(k)));
+                    f.in[font_name].insert(r.font_name);
+                    break;
+                }
+                case kind_dimension: f.in[dimension_text].insert(record_at<tmessdaten>(p)->number_text); break;
+                default: break;
+            }
+        }
+        for (int l = 1; l <= layer_count; ++l) {
+            f.in[layer_name].insert(state.layers.layer_names[size_t(l)]);
+            for (int s = 1; s <= sub_layer_count; ++s)
+                f.in[sub_layer_name].insert(state.layers.sub_layer_names[size_t(l)][size_t(s)]);
+        }
+        for (int row = 0; row < 47; ++row) f.in[drawing_info].insert(drawing_info_cell(row, 1));
+        return f;
+    }
+
+    // Each round trip writes the drawing and reads it into a fresh one; it
+    // gives the file's bytes.
+
+    static std::string read_as_drawing(std::string bytes) {
+        fresh_drawing();
+        EXPECT_TRUE(read_drawing_bytes(bytes));
+        return bytes;
+    }
+
+    // What the drawing file's encoder could not write is left in `failed`,
+    // for the tests that hold it to nothing.
+    static std::string through_native(int& failed) { return read_as_drawing(encode_drawing(failed)); }
+
+    static std::string through_pla() { return read_as_drawing(encode_pla()); }
+
+    static std::string through_qrx() {
+        const std::string bytes = encode_qrx();
+        fresh_drawing();
+        EXPECT_EQ(read_qrx_bytes(bytes, ""), ImportOutcome::read);
+        return bytes;
+    }
+
+    static std::string through_mba() {
+        int failed = 0;
+        const std::string bytes = encode_mba(MbaExportScope::whole_drawing, failed);
+        EXPECT_EQ(failed, 0);
+        fresh_drawing();
+        EXPECT_EQ(read_mba_bytes(bytes, ""), ImportOutcome::read);
+        return bytes;
+    }
+
+    // Through the DXF export and the CAD import, by way of `file`.
+    std::string through_dxf(const std::string& file) {
+        EXPECT_TRUE(export_dxf_file(file));
+        fresh_drawing();
+        EXPECT_TRUE(import(file));
+        return file_bytes(file);
+    }
+
+    // Symbol bytes (a symbol file's or the clipboard's) inserted into a
+    // fresh drawing.
+    static void insert_into_fresh_drawing(const std::string& symbol_bytes) {
+        fresh_drawing();
+        begin_undo_step();
+        EXPECT_EQ(insert_symbol_bytes(symbol_bytes, ".ZKS").status, SymbolReadStatus::ok);
+    }
+
+    // The whole drawing as symbol bytes, which is also what the clipboard
+    // carries.
+    static std::string through_symbol_bytes() {
+        select_all();
+        const std::string bytes = symbol_bytes_of_selection(100);
+        insert_into_fresh_drawing(bytes);
+        return bytes;
+    }
+};
+
+}  // namespace zk::test
