@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QImage>
-
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -10,6 +8,8 @@
 #include "annotation/dimension_layout.h"
 #include "annotation/dimension_services.h"
 #include "creator_attributes.h"
+#include "fresh_drawing.h"
+#include "index_box_checks.h"
 #include "model/edits/creators.h"
 #include "model/selection/pick_search.h"
 #include "model/selection/picking.h"
@@ -19,8 +19,6 @@
 #include "model/state/state.h"
 #include "model/store/object_store.h"
 #include "model/store/spatial_index.h"
-#include "platform/qt_canvas.h"
-#include "render_pass.h"
 #include "test_support.h"
 
 namespace zk {
@@ -89,19 +87,8 @@ protected:
     }
 
     static void start() {
-        test::reset_model();
-        services = Services{};
-        picking_state = PickingState{};
+        test::start_fresh_drawing();
         install_dimension_services();
-        store.undo_step_current = 1;
-        store.undo_step_newest = 1;
-        state.layers.current_layer = 1;
-        state.layers.current_sub_layer = 1;
-        state.layers.layer_active_sub_layer[1] = 1;
-        state.layers.layer_visible[1] = 1;
-        state.layers.layer_display_mode = 1;
-        state.snap.snap_radius_px = 5;
-        state.tool.tool_state = 100;
         state.tool.last_modify_tool = -1;
         state.tool.last_construction_tool = -1;
         state.view.zoom_factor = 1;
@@ -132,41 +119,6 @@ protected:
         return p;
     }
 
-    // The index's box of the object at p and the pixels beyond it.
-    static IndexBox kept_box(int32_t p, double& pixels) {
-        refresh_spatial_index();
-        IndexBox box;
-        EXPECT_EQ(kept_index_place(p, box), IndexPlace::boxed);
-        IndexBox again;
-        uint8_t px = 0;
-        EXPECT_EQ(index_box_of(p, again, px), IndexPlace::boxed);
-        EXPECT_EQ(again, box);
-        pixels = px;
-        return box;
-    }
-
-    // A view at `zoom` that shows the box with `margin` pixels around it,
-    // and the size of its picture.
-    struct Frame {
-        ViewTransform view;
-        int32_t width = 0, height = 0;
-    };
-    static Frame frame_around(const IndexBox& b, double zoom, double margin) {
-        Frame f;
-        f.view = ViewTransform{zoom, double(b.min_x) - margin * zoom, double(b.min_y) - margin * zoom};
-        f.width = int32_t(std::ceil((double(b.max_x) - double(b.min_x)) / zoom + 2 * margin));
-        f.height = int32_t(std::ceil((double(b.max_y) - double(b.min_y)) / zoom + 2 * margin));
-        return f;
-    }
-
-    static QImage draw(int32_t p, const Frame& f) {
-        QImage image(f.width, f.height, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QtCanvas canvas(image, DrawTarget::other);
-        test::draw_pass(canvas, p, p, f.view, f.width, f.height, {0, 0, f.width, f.height}, 1);
-        return image;
-    }
-
     bool saved_show_edited_ = false;
 };
 
@@ -180,7 +132,7 @@ TEST_F(DimensionIndexBoxTest, EveryPaintedPixelLiesInTheBox) {
         const int32_t p = add(c);
         ASSERT_GT(p, 0);
         double pixels = 0;
-        const IndexBox box = kept_box(p, pixels);
+        const IndexBox box = test::kept_box(p, pixels);
         EXPECT_GT(pixels, 0);
         EXPECT_LE(pixels, max_index_pixels);
 
@@ -201,21 +153,7 @@ TEST_F(DimensionIndexBoxTest, EveryPaintedPixelLiesInTheBox) {
 
         for (const double zoom : zooms) {
             SCOPED_TRACE(zoom);
-            const Frame f = frame_around(box, zoom, pixels + 40);
-            ASSERT_LT(f.width * f.height, 12'000'000);
-            const QImage image = draw(p, f);
-            // The box in picture pixels, grown by the pixels kept.
-            const double x0 = f.view.pixel_x(box.min_x) - pixels, x1 = f.view.pixel_x(box.max_x) + pixels;
-            const double y0 = f.view.pixel_y(box.min_y) - pixels, y1 = f.view.pixel_y(box.max_y) + pixels;
-            int inked = 0, outside = 0;
-            for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x) {
-                    if ((image.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF) continue;
-                    ++inked;
-                    if (x + 1 < x0 || x > x1 || y + 1 < y0 || y > y1) ++outside;
-                }
-            EXPECT_GT(inked, 0);
-            EXPECT_EQ(outside, 0);
+            ASSERT_NO_FATAL_FAILURE(test::expect_painted_within(p, box, pixels, zoom));
         }
     }
 }
@@ -228,34 +166,22 @@ TEST_F(DimensionIndexBoxTest, APickFindsWhatTheFullWalkFinds) {
         start();
         const int32_t p = add(c);
         double pixels = 0;
-        const IndexBox box = kept_box(p, pixels);
+        const IndexBox box = test::kept_box(p, pixels);
         int found = 0;  // with the usual radius
         for (const int radius : {0, 5}) {
             state.snap.snap_radius_px = uint8_t(radius);
             for (const double zoom : {0.15, 12.0, 60.0}) {
                 SCOPED_TRACE(zoom);
-                const Frame f = frame_around(box, zoom, pixels + 12);
+                const test::Frame f = test::frame_around(box, zoom, pixels + 12);
                 // The number's box is laid out in the surface's view.
                 set_current_view(f.view.zoom, f.view.origin());
                 const int32_t step = std::max(1, std::max(f.width, f.height) / 32);
                 for (int32_t y = 0; y < f.height; y += step)
                     for (int32_t x = 0; x < f.width; x += step) {
-                        int32_t with_index = -1, walked = -1;
-                        uint8_t drag_with_index = 0, drag_walked = 0;
-                        for (const bool bypass : {false, true}) {
-                            set_spatial_index_bypassed(bypass);
-                            deselect_all_quiet();
-                            picking_state = PickingState{};
-                            state.selection.dimension_text_drag = 0;
-                            int32_t result = 0;
-                            find_object_at_point(f.view, x, y, result);
-                            (bypass ? walked : with_index) = result;
-                            (bypass ? drag_walked : drag_with_index) = state.selection.dimension_text_drag;
-                        }
-                        set_spatial_index_bypassed(false);
-                        ASSERT_EQ(with_index, walked) << x << ", " << y;
-                        ASSERT_EQ(drag_with_index, drag_walked) << x << ", " << y;
-                        found += radius > 0 && (walked == p || drag_walked != 0);
+                        const test::Picks picks = test::pick_both_ways(f.view, x, y);
+                        ASSERT_EQ(picks.with_index, picks.walked) << x << ", " << y;
+                        ASSERT_EQ(picks.drag_with_index, picks.drag_walked) << x << ", " << y;
+                        found += radius > 0 && (picks.walked == p || picks.drag_walked != 0);
                     }
             }
         }
@@ -270,26 +196,18 @@ TEST_F(DimensionIndexBoxTest, APickFindsWhatTheFullWalkFinds) {
 TEST_F(DimensionIndexBoxTest, ANewScaleOrUnitFindsTheBoxesAnew) {
     const int32_t p = add(cases[0]);
     double pixels = 0;
-    const IndexBox at_one = kept_box(p, pixels);
+    const IndexBox at_one = test::kept_box(p, pixels);
     state.sheet.drawing_scale = 100000;
-    const IndexBox scaled = kept_box(p, pixels);
+    const IndexBox scaled = test::kept_box(p, pixels);
     EXPECT_LT(scaled.min_y, at_one.min_y);  // a longer number reaches farther
     EXPECT_EQ(compare_spatial_index(), "");
-    const Frame f = frame_around(scaled, 0.05, pixels + 40);
-    const QImage image = draw(p, f);
-    int outside = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if ((image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF &&
-                (x + 1 < f.view.pixel_x(scaled.min_x) - pixels || x > f.view.pixel_x(scaled.max_x) + pixels ||
-                 y + 1 < f.view.pixel_y(scaled.min_y) - pixels || y > f.view.pixel_y(scaled.max_y) + pixels))
-                ++outside;
-    EXPECT_EQ(outside, 0);
+    const test::Frame f = test::frame_around(scaled, 0.05, pixels + 40);
+    EXPECT_EQ(test::ink_beyond(test::draw_alone(p, f), f.view, scaled, pixels).outside, 0);
 
     state.sheet.drawing_scale = 1;
-    EXPECT_EQ(kept_box(p, pixels), at_one);
+    EXPECT_EQ(test::kept_box(p, pixels), at_one);
     set_unit(2, "cm", 0.1);
-    EXPECT_NE(kept_box(p, pixels), at_one);
+    EXPECT_NE(test::kept_box(p, pixels), at_one);
     EXPECT_EQ(compare_spatial_index(), "");
 }
 
@@ -298,7 +216,7 @@ TEST_F(DimensionIndexBoxTest, ANewScaleOrUnitFindsTheBoxesAnew) {
 TEST_F(DimensionIndexBoxTest, AChangedRecordIsLaidOutAnew) {
     const int32_t p = add(cases[0]);
     double pixels = 0;
-    const IndexBox before = kept_box(p, pixels);
+    const IndexBox before = test::kept_box(p, pixels);
     const uint64_t builds = spatial_index_builds();
     tmessdaten* d = record_at<tmessdaten>(p);
     ASSERT_NE(d, nullptr);
@@ -306,7 +224,7 @@ TEST_F(DimensionIndexBoxTest, AChangedRecordIsLaidOutAnew) {
     d->upper_tolerance = "+0.25";
     note_geometry_changed(p);
     double grown_pixels = 0;
-    const IndexBox after = kept_box(p, grown_pixels);
+    const IndexBox after = test::kept_box(p, grown_pixels);
     EXPECT_EQ(spatial_index_builds(), builds);
     EXPECT_LT(after.min_y, before.min_y - 5);  // the number stands higher
     EXPECT_GT(grown_pixels, pixels);           // and takes its tolerance along
@@ -317,7 +235,7 @@ TEST_F(DimensionIndexBoxTest, AChangedRecordIsLaidOutAnew) {
 TEST_F(DimensionIndexBoxTest, WithoutTheLayoutTheStoredPointsArePadded) {
     const int32_t p = add(cases[0]);
     double pixels = 0;
-    const IndexBox laid_out = kept_box(p, pixels);
+    const IndexBox laid_out = test::kept_box(p, pixels);
     uninstall_dimension_services();
     refresh_spatial_index();
     IndexBox box;

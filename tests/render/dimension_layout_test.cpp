@@ -10,6 +10,7 @@
 #include <string>
 
 #include "annotation/dimension_services.h"
+#include "fresh_drawing.h"
 #include "model/edits/creators.h"
 #include "model/geometry/hit_tests.h"
 #include "model/selection/extents.h"
@@ -48,19 +49,8 @@ protected:
     }
     // A fresh drawing and view.
     static void start() {
-        test::reset_model();
-        services = Services{};
-        picking_state = PickingState{};
+        test::start_fresh_drawing();
         install_dimension_services();
-        store.undo_step_current = 1;
-        store.undo_step_newest = 1;
-        state.layers.current_layer = 1;
-        state.layers.current_sub_layer = 1;
-        state.layers.layer_active_sub_layer[1] = 1;
-        state.layers.layer_visible[1] = 1;
-        state.layers.layer_display_mode = 1;
-        state.snap.snap_radius_px = 5;
-        state.tool.tool_state = 100;
         state.tool.last_modify_tool = -1;
         state.tool.last_construction_tool = -1;
         state.view.zoom_factor = zoom;

@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <QImage>
-
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "creator_attributes.h"
+#include "fresh_drawing.h"
+#include "index_box_checks.h"
 #include "model/edits/creators.h"
 #include "model/selection/pick_search.h"
 #include "model/selection/picking.h"
@@ -22,9 +22,7 @@
 #include "model/store/accessors.h"
 #include "model/store/object_store.h"
 #include "model/store/spatial_index.h"
-#include "platform/qt_canvas.h"
 #include "render/flowing_text_reach.h"
-#include "render_pass.h"
 #include "test_support.h"
 
 namespace zk {
@@ -64,19 +62,8 @@ protected:
         picking_state = PickingState{};
     }
     static void start() {
-        test::reset_model();
-        services = Services{};
-        picking_state = PickingState{};
+        test::start_fresh_drawing();
         install_flowing_text_services();
-        store.undo_step_current = 1;
-        store.undo_step_newest = 1;
-        state.layers.current_layer = 1;
-        state.layers.current_sub_layer = 1;
-        state.layers.layer_active_sub_layer[1] = 1;
-        state.layers.layer_visible[1] = 1;
-        state.layers.layer_display_mode = 1;
-        state.snap.snap_radius_px = 5;
-        state.tool.tool_state = 100;
         state.view.zoom_factor = 1;
         state.view.view_origin = {0, 0};
         state.display.show_texts = 1;
@@ -94,48 +81,11 @@ protected:
         stamp_new_object(p);
         return p;
     }
-    static IndexBox kept_box(int32_t p, double& pixels) {
-        refresh_spatial_index();
-        IndexBox box;
-        EXPECT_EQ(kept_index_place(p, box), IndexPlace::boxed);
-        uint8_t px = 0;
-        IndexBox again;
-        EXPECT_EQ(index_box_of(p, again, px), IndexPlace::boxed);
-        EXPECT_EQ(again, box);
-        pixels = px;
-        return box;
-    }
-    struct Frame {
-        ViewTransform view;
-        int32_t width = 0, height = 0;
-    };
-    static Frame frame_around(const IndexBox& b, double zoom, double margin) {
-        Frame f;
-        f.view = ViewTransform{zoom, double(b.min_x) - margin * zoom, double(b.min_y) - margin * zoom};
-        f.width = int32_t(std::ceil((double(b.max_x) - double(b.min_x)) / zoom + 2 * margin));
-        f.height = int32_t(std::ceil((double(b.max_y) - double(b.min_y)) / zoom + 2 * margin));
-        return f;
-    }
     // The painted pixels, and those of them outside the box grown by `pixels`.
-    static std::pair<int, int> painted(int32_t p, const IndexBox& box, double pixels, double zoom) {
-        const Frame f = frame_around(box, zoom, pixels + 40);
+    static test::Ink painted(int32_t p, const IndexBox& box, double pixels, double zoom) {
+        const test::Frame f = test::frame_around(box, zoom, pixels + 40);
         EXPECT_LT(double(f.width) * f.height, 12e6);
-        QImage image(f.width, f.height, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        {
-            QtCanvas canvas(image, DrawTarget::other);
-            test::draw_pass(canvas, p, p, f.view, f.width, f.height, {0, 0, f.width, f.height}, 1);
-        }
-        const double x0 = f.view.pixel_x(box.min_x) - pixels, x1 = f.view.pixel_x(box.max_x) + pixels;
-        const double y0 = f.view.pixel_y(box.min_y) - pixels, y1 = f.view.pixel_y(box.max_y) + pixels;
-        int inked = 0, outside = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                if ((image.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF) continue;
-                ++inked;
-                if (x + 1 < x0 || x > x1 || y + 1 < y0 || y > y1) ++outside;
-            }
-        return {inked, outside};
+        return test::ink_beyond(test::draw_alone(p, f), f.view, box, pixels);
     }
 };
 
@@ -145,7 +95,7 @@ TEST_F(FlowingTextIndexBoxTest, EveryPaintedPixelLiesInTheBox) {
         start();
         const int32_t p = add(c);
         double pixels = 0;
-        const IndexBox box = kept_box(p, pixels);
+        const IndexBox box = test::kept_box(p, pixels);
         EXPECT_LE(pixels, max_index_pixels);
         // Not much larger than the text: its frame, or its longest line at
         // a cell a character, twice over.
@@ -160,10 +110,7 @@ TEST_F(FlowingTextIndexBoxTest, EveryPaintedPixelLiesInTheBox) {
         EXPECT_LT(double(box.max_x) - box.min_x, 2 * std::max(side, double(longest) * cell) + 4 * cell) << "wide";
         for (const double px : font_pixels) {
             SCOPED_TRACE(px);
-            const double zoom = cell / px;
-            const auto [inked, outside] = painted(p, box, pixels, zoom);
-            EXPECT_GT(inked, 0);
-            EXPECT_EQ(outside, 0);
+            test::expect_painted_within(p, box, pixels, cell / px);
         }
     }
 }
@@ -184,18 +131,9 @@ TEST_F(FlowingTextIndexBoxTest, AViewBesideThemFindsNoneAndAPickFindsWhatTheWalk
         ASSERT_TRUE(get_flowing_text_corners(p, c));
         const TPointD middle{(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
         for (const TPointD at : {middle, c[0], TPointD{middle.x + 3, middle.y + 3}}) {
-            int32_t with_index = -1, walked = -1;
-            for (const bool bypass : {false, true}) {
-                set_spatial_index_bypassed(bypass);
-                deselect_all_quiet();
-                picking_state = PickingState{};
-                int32_t result = 0;
-                find_object_at_point(view, view.pixel_x(at.x), view.pixel_y(at.y), result);
-                (bypass ? walked : with_index) = result;
-            }
-            set_spatial_index_bypassed(false);
-            EXPECT_EQ(with_index, walked);
-            hits += walked == p;
+            const test::Picks picks = test::pick_both_ways(view, view.pixel_x(at.x), view.pixel_y(at.y));
+            EXPECT_EQ(picks.with_index, picks.walked);
+            hits += picks.walked == p;
         }
     }
     EXPECT_GT(hits, 100);
@@ -207,16 +145,16 @@ TEST_F(FlowingTextIndexBoxTest, AViewBesideThemFindsNoneAndAPickFindsWhatTheWalk
 TEST_F(FlowingTextIndexBoxTest, AChangedTextFindsItsBoxAnew) {
     const int32_t p = add(cases[0]);
     double pixels = 0;
-    const IndexBox small = kept_box(p, pixels);
+    const IndexBox small = test::kept_box(p, pixels);
     const uint64_t builds = spatial_index_builds();
     state.text.text_lines[1] = "Raum 12 und Flur";
     state.text.text_line_styles[1] = std::string(16, '0');
     update_flowing_text_object(p, "Times New Roman", 1, 100, 200, 12, 25, 60, 0, rgb(0, 0, 255), 0, 0, 0, 0, 100);
-    const IndexBox large = kept_box(p, pixels);
+    const IndexBox large = test::kept_box(p, pixels);
     EXPECT_EQ(spatial_index_builds(), builds);
     EXPECT_EQ(compare_spatial_index(), "");
     EXPECT_GT(double(large.max_x) - large.min_x, 4 * (double(small.max_x) - small.min_x));
-    for (const double zoom : {0.5, 3.0}) EXPECT_EQ(painted(p, large, pixels, zoom).second, 0) << zoom;
+    for (const double zoom : {0.5, 3.0}) EXPECT_EQ(painted(p, large, pixels, zoom).outside, 0) << zoom;
 
     state.text.text_lines[1] = "$ProjDateiName";
     update_flowing_text_object(p, "Arial", 1, 100, 200, 12, 2.5f, 0, 0, rgb(0, 0, 255), 0, 0, 0, 0, 100);

@@ -96,6 +96,28 @@ protected:
         return {left, top};
     }
     static const tmessdaten& dimension(int32_t p) { return *record_at<tmessdaten>(p); }
+    // A dimension made as the tools make it, points in view pixels, its
+    // number never moved, in an undo step of its own.
+    static int32_t add_dimension(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4) {
+        begin_undo_step();
+        const int32_t p = add_view_dimension(kind, 0, p1, p2, p3, p4, {0, 0});
+        stamp_new_object(p);
+        return p;
+    }
+    // The same alone in a new drawing, at the zoom of the set-up.
+    int32_t add_dimension_alone(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4) const {
+        new_drawing(*window);
+        state.view.zoom_factor = 0.5;
+        return add_dimension(kind, p1, p2, p3, p4);
+    }
+    // The place both offset fields show, in view pixels; neither is empty.
+    static void shown_place(const Shown& shown, TPointD& at) {
+        ASSERT_FALSE(shown.x.empty());
+        ASSERT_FALSE(shown.y.empty());
+        double x = 0, y = 0;
+        parse_user_coords_text(shown.x, shown.y, x, y);
+        at = current_view().pixel({x, y});
+    }
 };
 
 TEST_F(HeightMarkDialogTest, ANumberNeverMovedShowsWhereItStands) {
@@ -129,11 +151,7 @@ TEST_F(HeightMarkDialogTest, ANumberNeverMovedShowsWhereItStands) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        new_drawing(*window);
-        state.view.zoom_factor = 0.5;
-        begin_undo_step();
-        const int32_t p = add_view_dimension(c.kind, 0, c.p1, c.p2, c.p3, c.p4, {0, 0});
-        stamp_new_object(p);
+        const int32_t p = add_dimension_alone(c.kind, c.p1, c.p2, c.p3, c.p4);
         ASSERT_EQ(dimension(p).dimension_kind, c.kind);
         ASSERT_EQ(dimension(p).text_offset.x, 0.0);
         window->Figurzeichnen();
@@ -143,13 +161,10 @@ TEST_F(HeightMarkDialogTest, ANumberNeverMovedShowsWhereItStands) {
         const Shown shown = open(p);
         EXPECT_FALSE(shown.manual);
         EXPECT_FALSE(shown.enabled);
-        ASSERT_FALSE(shown.x.empty());
-        ASSERT_FALSE(shown.y.empty());
-        double x = 0, y = 0;
-        parse_user_coords_text(shown.x, shown.y, x, y);
         // The number's corner, in view pixels: at the ink's left edge and a
         // little above its top (the font's own room above the digits).
-        const TPointD corner = current_view().pixel({x, y});
+        TPointD corner;
+        ASSERT_NO_FATAL_FAILURE(shown_place(shown, corner));
         EXPECT_NEAR(corner.x, ink.x(), 3);
         EXPECT_LE(corner.y, ink.y() + 1);
         EXPECT_GE(corner.y, ink.y() - 6);
@@ -184,11 +199,7 @@ TEST_F(HeightMarkDialogTest, EveryKindNeverMovedShowsWhereTheRendererDrawsItsNum
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("kind " + std::to_string(c.kind));
-        new_drawing(*window);
-        state.view.zoom_factor = 0.5;
-        begin_undo_step();
-        const int32_t p = add_view_dimension(c.kind, 0, c.p1, c.p2, c.p3, c.p4, {0, 0});
-        stamp_new_object(p);
+        const int32_t p = add_dimension_alone(c.kind, c.p1, c.p2, c.p3, c.p4);
         ASSERT_EQ(dimension(p).dimension_kind, c.kind);
         ASSERT_EQ(dimension(p).text_offset, TPointD{});
         window->Figurzeichnen();
@@ -211,11 +222,8 @@ TEST_F(HeightMarkDialogTest, EveryKindNeverMovedShowsWhereTheRendererDrawsItsNum
 
         const Shown shown = open(p);
         EXPECT_FALSE(shown.manual);
-        ASSERT_FALSE(shown.x.empty());
-        ASSERT_FALSE(shown.y.empty());
-        double x = 0, y = 0;
-        parse_user_coords_text(shown.x, shown.y, x, y);
-        const TPointD at = current_view().pixel({x, y});
+        TPointD at;
+        ASSERT_NO_FATAL_FAILURE(shown_place(shown, at));
         EXPECT_NEAR(at.x, drawn.x, 1);
         EXPECT_NEAR(at.y, drawn.y, 1);
         EXPECT_EQ(dimension(p).text_offset, TPointD{}) << "cancelled";
@@ -225,9 +233,7 @@ TEST_F(HeightMarkDialogTest, EveryKindNeverMovedShowsWhereTheRendererDrawsItsNum
 // A value typed into the dialog of a height mark is one step: undone, the
 // mark and the fields are as before; redone, the value is back.
 TEST_F(HeightMarkDialogTest, AValueTypedForAHeightMarkIsUndoneAndRedone) {
-    begin_undo_step();
-    const int32_t p = add_view_dimension(dim_kind_height, 0, {100, 300}, {400, 300}, {250, 300}, {250, 240}, {0, 0});
-    stamp_new_object(p);
+    const int32_t p = add_dimension(dim_kind_height, {100, 300}, {400, 300}, {250, 300}, {250, 240});
     window->Figurzeichnen();
     const std::string before = dimension(p).number_text;
     const Shown first = open(p, [](TVermassung& f) {
