@@ -11,9 +11,6 @@
 #include <string>
 #include <vector>
 
-#include <QToolButton>
-
-#include "mainwindow/document_commands.h"
 #include "wall_window_fixture.h"
 
 using namespace zk;
@@ -24,19 +21,6 @@ namespace {
 
 class WallJunctionTest : public test::WallWindowTest {
 protected:
-    void press(const char* name) {
-        auto* b = window->findChild<QToolButton*>(name);
-        ASSERT_NE(b, nullptr) << name;
-        ASSERT_TRUE(b->isEnabled()) << name;
-        b->click();
-        settle();
-    }
-    void fresh() {
-        new_drawing(*window);
-        set_view();
-        window->Figurzeichnen();
-        settle();
-    }
     // The outlines of the last wall placed: closed, nowhere inside a wall;
     // the surface a clean redraw; undo gives back `before`, redo them again.
     void expect_closed_and_undoable(const std::vector<Segment>& before) {
@@ -46,12 +30,7 @@ protected:
         const std::string inside = test::lines_inside(after);
         EXPECT_TRUE(inside.empty()) << "inside a wall: " << inside << "\n" << describe(after);
         expect_no_litter("the wall");
-        press("ToolButton21");
-        EXPECT_TRUE(test::same_outlines(all_outlines(), before)) << describe(all_outlines());
-        expect_no_litter("undo");
-        press("ToolButton22");
-        EXPECT_TRUE(test::same_outlines(all_outlines(), after)) << describe(all_outlines());
-        expect_no_litter("redo");
+        expect_undo_and_redo(before, after);
     }
 };
 

@@ -14,12 +14,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include <QToolButton>
-
-#include "mainwindow/document_commands.h"
 #include "model/edits/undo.h"
 #include "model/edits/undo_commands.h"
 #include "model/state/state.h"
@@ -157,6 +155,21 @@ std::string fault_of(const std::vector<Segment>& all) {
     return text;
 }
 
+// Places the walls of a layout, in the order drawn, each by `place` (its
+// index in the layout and its clicked ends), and returns the outlines as
+// they stood before the last wall.
+std::vector<Segment> place_walls(Layout layout, int angle, bool reversed,
+                                 const std::function<void(size_t, Pixel, Pixel)>& place) {
+    const auto walls = walls_of(layout, angle);
+    std::vector<Segment> before;
+    for (size_t k = 0; k < walls.size(); ++k) {
+        const size_t i = reversed ? walls.size() - 1 - k : k;
+        before = test::stored_outlines();
+        place(i, walls[i].first, walls[i].second);
+    }
+    return before;
+}
+
 std::string describe_thickness(const Junction& j) {
     std::string text;
     for (double t : j.thickness) text += (text.empty() ? "" : ", ") + std::to_string(t);
@@ -197,17 +210,14 @@ protected:
                     SCOPED_TRACE(std::string(j.what) + " (" + describe_thickness(j) + "), " + std::to_string(angle) +
                                  " degrees" + (reversed ? ", drawn in reverse" : ""));
                     fresh();
-                    const auto walls = walls_of(j.layout, angle);
-                    std::vector<Segment> before;
-                    for (size_t k = 0; k < walls.size(); ++k) {
-                        const size_t i = reversed ? walls.size() - 1 - k : k;
-                        before = test::stored_outlines();
-                        // A second wall lies on the other side of its line.
-                        arch::WallSide side = j.side;
-                        if (i == 1 && side != arch::WallSide::centred)
-                            side = side == arch::WallSide::left ? arch::WallSide::right : arch::WallSide::left;
-                        build(j.thickness[i], walls[i].first, walls[i].second, side);
-                    }
+                    const std::vector<Segment> before =
+                        place_walls(j.layout, angle, reversed, [&j](size_t i, Pixel from, Pixel to) {
+                            // A second wall lies on the other side of its line.
+                            arch::WallSide side = j.side;
+                            if (i == 1 && side != arch::WallSide::centred)
+                                side = side == arch::WallSide::left ? arch::WallSide::right : arch::WallSide::left;
+                            build(j.thickness[i], from, to, side);
+                        });
                     const std::vector<Segment> after = test::stored_outlines();
                     const std::string fault = fault_of(after);
                     ASSERT_TRUE(fault.empty()) << fault;
@@ -226,19 +236,6 @@ TEST_F(WallSweepTest, ThreeWallsAtAPointCloseAtEveryAngle) { sweep(threes); }
 
 class WallSweepWindowTest : public test::WallWindowTest {
 protected:
-    void fresh() {
-        new_drawing(*window);
-        set_view();
-        window->Figurzeichnen();
-        settle();
-    }
-    void press(const char* name) {
-        auto* b = window->findChild<QToolButton*>(name);
-        ASSERT_NE(b, nullptr) << name;
-        ASSERT_TRUE(b->isEnabled()) << name;
-        b->click();
-        settle();
-    }
     static std::string text_of(double cm) {
         std::string t = std::to_string(cm);
         t.erase(t.find_last_not_of('0') + 1);
@@ -263,23 +260,14 @@ TEST_F(WallSweepWindowTest, TheWallToolLeavesClosedOutlinesACleanSurfaceAndUndoa
         for (bool reversed : {false, true}) {
             SCOPED_TRACE(std::string(c.junction.what) + (reversed ? ", drawn in reverse" : ""));
             fresh();
-            const auto walls = walls_of(c.junction.layout, c.angle);
-            std::vector<Segment> before;
-            for (size_t k = 0; k < walls.size(); ++k) {
-                const size_t i = reversed ? walls.size() - 1 - k : k;
-                before = all_outlines();
-                const std::string cm = text_of(c.junction.thickness[i]);
-                wall(cm.c_str(), {walls[i].first.x, walls[i].first.y}, {walls[i].second.x, walls[i].second.y});
-            }
+            const std::vector<Segment> before =
+                place_walls(c.junction.layout, c.angle, reversed, [&](size_t i, Pixel from, Pixel to) {
+                    wall(text_of(c.junction.thickness[i]).c_str(), {from.x, from.y}, {to.x, to.y});
+                });
             const std::vector<Segment> after = all_outlines();
             EXPECT_TRUE(fault_of(after).empty()) << fault_of(after);
             expect_no_litter("the walls");
-            press("ToolButton21");
-            EXPECT_TRUE(test::same_outlines(all_outlines(), before)) << describe(all_outlines());
-            expect_no_litter("undo");
-            press("ToolButton22");
-            EXPECT_TRUE(test::same_outlines(all_outlines(), after)) << describe(all_outlines());
-            expect_no_litter("redo");
+            expect_undo_and_redo(before, after);
         }
     }
 }

@@ -17,6 +17,7 @@
 #include "architecture/wall_family.h"
 #include "architecture/wall_geometry.h"
 #include "architecture/wall_objects.h"
+#include "mainwindow/document_commands.h"
 #include "mainwindow/tool_work.h"
 #include "model/store/accessors.h"
 #include "model/store/object_store.h"
@@ -151,6 +152,35 @@ protected:
         state.view.view_origin = {double(state.sheet.sheet_origin_x), double(state.sheet.sheet_origin_y)};
         state.sheet.drawing_scale = 20;
         state.layers.layer_scales[state.layers.current_layer] = 0;
+    }
+
+    // A new, empty drawing in the same view.
+    void fresh() {
+        new_drawing(*window);
+        set_view();
+        window->Figurzeichnen();
+        settle();
+    }
+
+    // A button of the window clicked as the user does: it must be there and
+    // enabled.
+    void press(const char* name) {
+        auto* b = window->findChild<QToolButton*>(name);
+        ASSERT_NE(b, nullptr) << name;
+        ASSERT_TRUE(b->isEnabled()) << name;
+        b->click();
+        settle();
+    }
+
+    // Undo of the last wall gives back `before`, redo `after`, and the
+    // surface equals a clean redraw after each.
+    void expect_undo_and_redo(const std::vector<arch::Segment>& before, const std::vector<arch::Segment>& after) {
+        press("ToolButton21");
+        EXPECT_TRUE(same_outlines(all_outlines(), before)) << describe(all_outlines());
+        expect_no_litter("undo");
+        press("ToolButton22");
+        EXPECT_TRUE(same_outlines(all_outlines(), after)) << describe(all_outlines());
+        expect_no_litter("redo");
     }
 
     static TPointD world(double x, double y) {

@@ -26,31 +26,13 @@
 #include <map>
 #include <set>
 
-#include "mainwindow/help_window.h"
+#include "help_mode_fixture.h"
 #include "mainwindow/surface.h"
 #include "program_fingerprint.h"
-#include "surface_input_fixture.h"
+#include "widget_input.h"
 
 namespace zk::test {
 namespace {
-
-// Mouse and keys as the window system delivers them to a widget.
-inline void send_mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
-    QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, buttons, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &e);
-}
-inline void mouse_click(QWidget* w, QPoint at = QPoint(-1, -1), Qt::MouseButton button = Qt::LeftButton) {
-    if (at == QPoint(-1, -1)) at = w->rect().center();
-    send_mouse(w, QEvent::MouseButtonPress, at, button, button);
-    send_mouse(w, QEvent::MouseButtonRelease, at, button, Qt::NoButton);
-}
-inline void key_click(QWidget* w, int key) {
-    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &down);
-    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &up);
-}
-
 
 // The page of a control that names none of its own: its bar's.
 const std::map<std::string, int32_t> bar_pages = {
@@ -74,31 +56,18 @@ bool is_control(const QWidget* w) {
                                           w->findChildren<QWidget*>().isEmpty());
 }
 
-class HelpModeControlsTest : public SurfaceInputTest {
+class HelpModeControlsTest : public HelpModeFixture {
 protected:
     void SetUp() override {
-        SurfaceInputTest::SetUp();
-        start_with_plain_surface();
+        HelpModeFixture::SetUp();
         if (HasFatalFailure()) return;
-        take_shown_help_pages();
         take_opened_files();
-        // A window a control opened by mistake is closed and named, so that
-        // the sweep never waits on it.
-        QObject::connect(&closer, &QTimer::timeout, &closer, [this] {
+        // The modal window on top, unless it is the main or the help window.
+        close_stray_windows([this]() -> std::vector<QWidget*> {
             QWidget* d = QApplication::activeModalWidget();
-            if (!d || d == window.get() || d == help_window()) return;
-            opened_windows.push_back(d->objectName().toStdString());
-            if (auto* dialog = qobject_cast<QDialog*>(d))
-                dialog->reject();
-            else
-                d->close();
+            if (!d || d == window.get() || d == help_window()) return {};
+            return {d};
         });
-        closer.start(20);
-    }
-    void TearDown() override {
-        closer.stop();
-        if (is_help_mode()) end_help_mode();
-        SurfaceInputTest::TearDown();
     }
 
     // The visible controls of the window, the surface, its scroll bars, the
@@ -150,9 +119,6 @@ protected:
         }
         mouse_click(target, at, button);
     }
-
-    QTimer closer;
-    std::vector<std::string> opened_windows;
 };
 
 TEST_F(HelpModeControlsTest, EveryVisibleControlShowsItsPageAndChangesNothing) {
@@ -216,13 +182,9 @@ TEST_F(HelpModeControlsTest, EveryVisibleControlShowsItsPageAndChangesNothing) {
             if (is_help_mode()) mouse_click(window->ToolButton50);
             EXPECT_FALSE(is_help_mode());
             EXPECT_EQ(changed_lines(before, window_fingerprint(*window)), "");
-            EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
-            EXPECT_TRUE(take_file_dialog_requests().empty());
+            expect_nothing_asked();
             EXPECT_TRUE(take_colour_requests().empty());
-            EXPECT_TRUE(take_popup_requests().empty());
             EXPECT_TRUE(take_opened_files().empty());
-            EXPECT_EQ(opened_windows, std::vector<std::string>{});
-            opened_windows.clear();
         }
     }
     EXPECT_EQ(without_page, std::vector<std::string>{});

@@ -23,6 +23,7 @@
 #include <map>
 #include <sstream>
 
+#include "help_mode_fixture.h"
 #include "mainwindow/display_switches.h"
 #include "mainwindow/form_factory.h"
 #include "mainwindow/main_menu.h"
@@ -31,7 +32,6 @@
 #include "model/store/accessors.h"
 #include "model/store/object_store.h"
 #include "program_fingerprint.h"
-#include "surface_input_fixture.h"
 
 namespace zk::test {
 namespace {
@@ -128,34 +128,22 @@ int32_t written_page(const std::string& name) {
     return it == menu_pages.end() ? 0 : it->second;
 }
 
-class HelpModeSweepTest : public SurfaceInputTest {
+class HelpModeSweepTest : public HelpModeFixture {
 protected:
     void SetUp() override {
-        SurfaceInputTest::SetUp();
-        start_with_plain_surface();
+        HelpModeFixture::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_TRUE(folder.isValid());
-        take_shown_help_pages();
         take_file_dialog_requests();
-        // A window the command opened by mistake is closed and named, so that
-        // the sweep never waits on it.
-        QObject::connect(&closer, &QTimer::timeout, &closer, [this] {
+        // Every shown modal window but the main window, menus left out.
+        close_stray_windows([this] {
+            std::vector<QWidget*> stray;
             for (QWidget* top : QApplication::topLevelWidgets()) {
                 if (top == window.get() || !top->isVisible() || qobject_cast<QMenu*>(top)) continue;
-                if (!top->isModal() && top != QApplication::activeModalWidget()) continue;
-                opened_windows.push_back(top->objectName().toStdString());
-                if (auto* d = qobject_cast<QDialog*>(top))
-                    d->reject();
-                else
-                    top->close();
+                if (top->isModal() || top == QApplication::activeModalWidget()) stray.push_back(top);
             }
+            return stray;
         });
-        closer.start(20);
-    }
-    void TearDown() override {
-        closer.stop();
-        if (is_help_mode()) end_help_mode();
-        SurfaceInputTest::TearDown();
     }
 
     // Every enabled named command of the window, with the page help mode
@@ -198,11 +186,7 @@ protected:
             EXPECT_FALSE(is_help_mode());
             EXPECT_EQ(program_fingerprint(*window), before);
             EXPECT_TRUE(surface() == shown) << "the surface changed";
-            EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
-            EXPECT_TRUE(take_file_dialog_requests().empty());
-            EXPECT_TRUE(take_popup_requests().empty());
-            EXPECT_EQ(opened_windows, std::vector<std::string>{});
-            opened_windows.clear();
+            expect_nothing_asked();
             if (is_help_mode()) end_help_mode();
         }
         return asked;
@@ -224,8 +208,6 @@ protected:
     }
 
     QTemporaryDir folder;
-    QTimer closer;
-    std::vector<std::string> opened_windows;
 };
 
 TEST_F(HelpModeSweepTest, EveryEnabledCommandShowsItsPageAndChangesNothing) {

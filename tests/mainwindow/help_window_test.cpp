@@ -20,27 +20,10 @@
 
 #include "mainwindow/help_window.h"
 #include "surface_input_fixture.h"
+#include "widget_input.h"
 
 namespace zk::test {
 namespace {
-
-// Mouse and keys as the window system delivers them to a widget.
-inline void send_mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
-    QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, buttons, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &e);
-}
-inline void mouse_click(QWidget* w, QPoint at = QPoint(-1, -1), Qt::MouseButton button = Qt::LeftButton) {
-    if (at == QPoint(-1, -1)) at = w->rect().center();
-    send_mouse(w, QEvent::MouseButtonPress, at, button, button);
-    send_mouse(w, QEvent::MouseButtonRelease, at, button, Qt::NoButton);
-}
-inline void key_click(QWidget* w, int key) {
-    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &down);
-    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &up);
-}
-
 
 class HelpWindowTest : public SurfaceInputTest {
 protected:

@@ -25,7 +25,7 @@
 #include <tuple>
 #include <vector>
 
-#include "../mainwindow/surface_input_fixture.h"
+#include "layer_group_fixture.h"
 #include "mainwindow/command_enabling.h"
 #include "mainwindow/document_commands.h"
 #include "model/edits/attribute_edits.h"
@@ -76,7 +76,7 @@ const Closing closings[] = {
 // sits in another.
 using Rows = std::tuple<size_t, bool>;
 
-class ClosedGroupRoutesTest : public test::SurfaceInputTest, public ::testing::WithParamInterface<Rows> {
+class ClosedGroupRoutesTest : public test::LayerGroupTest, public ::testing::WithParamInterface<Rows> {
 public:
     // For the tables' routes and commands.
     using SurfaceInputTest::click;
@@ -89,18 +89,8 @@ public:
     using SurfaceInputTest::window;
 
     void SetUp() override {
-        SurfaceInputTest::SetUp();
-        start_with_plain_surface();
+        LayerGroupTest::SetUp();
         if (HasFatalFailure()) return;
-        state.view.sheet_view_on = 0;
-        for (int l = 1; l <= 3; ++l) {
-            state.layers.layer_names[size_t(l)] = std::array<const char*, 4>{"", "Wände", "Möbel", "Elektro"}[size_t(l)];
-            state.layers.sub_layer_names[size_t(l)][1] = "Unterebene 1";
-            state.layers.layer_active_sub_layer[size_t(l)] = 1;
-            state.layers.layer_visible[size_t(l)] = 1;
-        }
-        state.layers.layer_display_mode = 1;
-        pfeilaktiv();
         fixture_layers = state.layers;
         reset();
         if (HasFatalFailure()) return;
@@ -118,13 +108,6 @@ public:
         a->setEnabled(true);
         a->trigger();
         settle();
-    }
-
-    void select_positions(int32_t first, int32_t last) {
-        deselect_all_quiet();
-        for (int32_t p = first; p <= last; ++p)
-            if (is_object_live(p)) set_object_selected(p, 1);
-        compute_selection_extents();
     }
 
     // Boxes on layers 1, 2 and 3 in the group "G"; nested, the layer-2 box
@@ -145,13 +128,9 @@ public:
         test::add_view_box(300, 100, 360, 160, 3);
         for (int32_t p = first; p <= store.object_count; ++p) stamp_new_object(p);
         if (nested) {
-            select_positions(inner_first, inner_last);
-            state.attributes.next_group_name = "H";
-            ASSERT_TRUE(group_selection_command());
+            ASSERT_TRUE(group_positions(inner_first, inner_last, "H"));
         }
-        select_positions(first, store.object_count);
-        state.attributes.next_group_name = "G";
-        ASSERT_TRUE(group_selection_command());
+        ASSERT_TRUE(group_positions(first, store.object_count, "G"));
         deselect_all_quiet();
         begin_undo_step();
         const int32_t loose = store.object_count + 1;
@@ -199,12 +178,6 @@ public:
         for (int32_t p = 1; p <= store.object_count; ++p)
             if (is_object_live(p)) out.push_back(item(p));
         return out;
-    }
-    static int live_markers() {
-        int n = 0;
-        for (int32_t p = 1; p <= store.object_count; ++p)
-            n += is_object_live(p) && (get_object_kind(p) == kind_group_start || get_object_kind(p) == kind_group_end);
-        return n;
     }
     static int lines_on(const Closing& c) {
         int n = 0;

@@ -20,7 +20,7 @@
 #include <tuple>
 #include <vector>
 
-#include "../mainwindow/surface_input_fixture.h"
+#include "layer_group_fixture.h"
 #include "mainwindow/command_enabling.h"
 #include "mainwindow/document_commands.h"
 #include "model/geometry/view_transform.h"
@@ -51,21 +51,11 @@ struct Closing {
 
 void PrintTo(const Closing& c, std::ostream* os) { *os << c.what; }
 
-class ClosedLayerGroupTest : public test::SurfaceInputTest, public ::testing::WithParamInterface<Closing> {
+class ClosedLayerGroupTest : public test::LayerGroupTest, public ::testing::WithParamInterface<Closing> {
 public:
     void SetUp() override {
-        SurfaceInputTest::SetUp();
-        start_with_plain_surface();
+        LayerGroupTest::SetUp();
         if (HasFatalFailure()) return;
-        state.view.sheet_view_on = 0;
-        for (int l = 1; l <= 3; ++l) {
-            state.layers.layer_names[size_t(l)] = std::array<const char*, 4>{"", "Wände", "Möbel", "Elektro"}[size_t(l)];
-            state.layers.sub_layer_names[size_t(l)][1] = "Unterebene 1";
-            state.layers.layer_active_sub_layer[size_t(l)] = 1;
-            state.layers.layer_visible[size_t(l)] = 1;
-        }
-        state.layers.layer_display_mode = 1;  // every layer shown
-        pfeilaktiv();
         window->Figurzeichnen();
     }
 
@@ -89,11 +79,7 @@ public:
         box(100, 100, 200, 160, 1);
         box(240, 130, 320, 210, 2);
         box(360, 100, 440, 160, 3);
-        deselect_all_quiet();
-        for (int32_t p = first; p <= store.object_count; ++p) set_object_selected(p, 1);
-        compute_selection_extents();
-        state.attributes.next_group_name = "G";
-        ASSERT_TRUE(group_selection_command());
+        ASSERT_TRUE(group_positions(first, store.object_count, "G"));
         deselect_all_quiet();
         begin_undo_step();
         const ViewTransform v = current_view();
@@ -111,12 +97,6 @@ public:
             out.emplace_back(get_object_layer(p), get_object_pen(p), x1, y1, x2, y2);
         }
         return out;
-    }
-    static int live_markers() {
-        int n = 0;
-        for (int32_t p = 1; p <= store.object_count; ++p)
-            n += is_object_live(p) && (get_object_kind(p) == kind_group_start || get_object_kind(p) == kind_group_end);
-        return n;
     }
     static int selected_live_count() {
         int n = 0;
