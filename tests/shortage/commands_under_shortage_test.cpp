@@ -99,7 +99,6 @@ public:
 
 protected:
     void SetUp() override {
-        counted::disarm();
         ShortageWindowTest::SetUp();
         // Not shown: the widgets' painting is Qt's own (see take() in
         // emergency_copy_test.cpp); the program's drawing into the
@@ -122,12 +121,6 @@ protected:
         // addition before the record, which takes memory of its own.
         stamp_new_object(add_text_object(current_object_attributes(), std::string(300, 'Z'), "Arial", 30, 110, 4, 0, 0,
                                          TextStyleBytes{}));
-    }
-    void TearDown() override {
-        counted::disarm();
-        if (!memory_reserve_held()) hold_memory_reserve();
-        hold_shortage_reserve();
-        ShortageWindowTest::TearDown();
     }
 
     // Saved as plan.ZKZ once; the symbol and DXF files beside it.

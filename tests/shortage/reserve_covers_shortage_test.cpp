@@ -119,7 +119,6 @@ public:
 
 protected:
     void SetUp() override {
-        counted::disarm();
         ShortageWindowTest::SetUp();
         // Shown: its painting, Qt's own, meets the failures too.
         start_window(true);
@@ -158,8 +157,6 @@ protected:
     void TearDown() override {
         counted::disarm();
         delete modal_poll.data();
-        hold_memory_reserve();
-        hold_shortage_reserve();
         ShortageWindowTest::TearDown();
     }
 

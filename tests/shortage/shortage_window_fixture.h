@@ -1,8 +1,8 @@
 #pragma once
 // The started window with a folder of its own for the commands run under a
-// shortage: menu commands as their menu rows run them, files read back, the
-// live drawing as the file has it, and the program's end counted instead of
-// carried out.
+// shortage, no failure armed at its start or end: menu commands as their
+// menu rows run them, files read back, the live drawing as the file has it,
+// and the program's end counted instead of carried out.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,9 @@
 #include <string>
 
 #include "../mainwindow/main_window_fixture.h"
+#include "counted_allocation.h"
 #include "files/drawing_writer.h"
+#include "platform/large_block.h"
 
 namespace zk::test {
 
@@ -33,6 +35,18 @@ public:
     }
 
 protected:
+    // No failure armed from a test before; both parts of the memory reserve
+    // held again after one, whatever it spent.
+    void SetUp() override {
+        counted_allocation::disarm();
+        MainWindowTest::SetUp();
+    }
+    void TearDown() override {
+        counted_allocation::disarm();
+        if (!memory_reserve_held()) hold_memory_reserve();
+        hold_shortage_reserve();
+        MainWindowTest::TearDown();
+    }
     // The window started; the program's end only counted.
     void start_window(bool shown) {
         ASSERT_NE(shown ? start() : start({"zelkora"}, false), nullptr);
