@@ -7,7 +7,7 @@
 //   CadVertex       a polyline vertex with the bulge of the segment that starts at it
 //   CadEntity       the entity with its layer, dash class, colour and line weight
 //   CadWalk         what a reader calls while it streams through a file
-//   CadLeftOut      why a reader left an entity out
+//   CadLeftOut      why a reader left an entity out (count_left_out: its count)
 //   CadLoad         how a reading ended
 
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "model/geometry/drawing_range.h"
 #include "model/store/records.h"
 
 namespace zk {
@@ -101,6 +102,16 @@ enum class CadLeftOut : uint8_t {
     unshown,     // no object of the program shows what the drawing makes of it
     damaged,     // it lacks a value it cannot do without, or its values contradict each other
 };
+
+// The count of a reading's left-out objects, by why.
+inline void count_left_out(LeftOut& counts, CadLeftOut why) {
+    switch (why) {
+        case CadLeftOut::unreadable: ++counts.unreadable; break;
+        case CadLeftOut::unshown: ++counts.unshown; break;
+        case CadLeftOut::damaged: ++counts.damaged; break;
+        case CadLeftOut::cut_short: ++counts.cut_short; break;
+    }
+}
 
 struct CadWalk {
     std::function<void(const CadEntity&)> entity;

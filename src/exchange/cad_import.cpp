@@ -289,14 +289,7 @@ bool Tdwgdialog::importieren(const std::string& file_name) {
         state.selection.count_before_cad_import = first_new_ - 1;
         CadWalk walk;
         walk.entity = [this](const CadEntity& e) { convert_cad_entity(e); };
-        walk.left_out = [this](CadLeftOut why) {
-            switch (why) {
-                case CadLeftOut::unreadable: ++left_out_.unreadable; break;
-                case CadLeftOut::unshown: ++left_out_.unshown; break;
-                case CadLeftOut::damaged: ++left_out_.damaged; break;
-                case CadLeftOut::cut_short: ++left_out_.cut_short; break;
-            }
-        };
+        walk.left_out = [this](CadLeftOut why) { count_left_out(left_out_, why); };
         walk.progress = [&run](size_t position, size_t size) {
             run.progress(position, size);
             return !run.stop_now();

@@ -195,14 +195,7 @@ PlotMetafile render_plot_metafile(std::string_view bytes, bool& empty_plot) {
     CadWalk draw;
     draw.entity = [&](const CadEntity& e) { drawer.draw(e); };
     LeftOut left_out;
-    draw.left_out = [&left_out](CadLeftOut why) {
-        switch (why) {
-            case CadLeftOut::unreadable: ++left_out.unreadable; break;
-            case CadLeftOut::unshown: ++left_out.unshown; break;
-            case CadLeftOut::damaged: ++left_out.damaged; break;
-            case CadLeftOut::cut_short: ++left_out.cut_short; break;
-        }
-    };
+    draw.left_out = [&left_out](CadLeftOut why) { count_left_out(left_out, why); };
     const CadLoad drawn = read_hpgl_bytes(bytes, draw, error);
     if (drawn != CadLoad::read && drawn != CadLoad::incomplete) return {};
     out.data = canvas.finish();
