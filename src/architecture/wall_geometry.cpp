@@ -1,4 +1,5 @@
 #include "architecture/wall_geometry.h"
+#include "model/geometry/geometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -140,22 +141,9 @@ std::vector<Segment> segment_less_intervals(const Segment& s, std::vector<std::p
     return pieces;
 }
 
-bool inside_polygon(const std::vector<TPointD>& polygon, TPointD p) {
-    bool in = false;
-    const size_t n = polygon.size();
-    for (size_t i = 0, j = n - 1; i < n; j = i++) {
-        const TPointD a = polygon[i], b = polygon[j];
-        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
-    }
-    return in;
-}
+bool inside_polygon(const std::vector<TPointD>& polygon, TPointD p) { return inside_outline(p, polygon); }
 
-double distance_to_segment(TPointD p, const Segment& s) {
-    const TPointD d = s.b - s.a;
-    const double l2 = dot(d, d);
-    const double k = l2 > 0 ? std::clamp(dot(p - s.a, d) / l2, 0.0, 1.0) : 0;
-    return distance(p, s.a + k * d);
-}
+double distance_to_segment(TPointD p, const Segment& s) { return distance_to_segment(p, s.a, s.b); }
 
 void segment_breaks(const Segment& s, const std::vector<TPointD>& polygon, double tolerance, std::vector<double>& at) {
     const TPointD ds = s.b - s.a;

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <numbers>
 
+#include "model/geometry/geometry.h"
+
 namespace zk {
 
 namespace {
@@ -84,17 +86,6 @@ std::vector<TPointD> polyline_points(const std::vector<CadVertex>& v) {
 
 bool near(TPointD a, TPointD b, double tolerance) { return std::hypot(a.x - b.x, a.y - b.y) <= tolerance; }
 
-// Whether p lies inside the closed outline (even-odd).
-bool inside(TPointD p, const std::vector<CadVertex>& loop) {
-    bool in = false;
-    const size_t n = loop.size();
-    for (size_t i = 0, j = n - 1; i < n; j = i++) {
-        const CadVertex& a = loop[i];
-        const CadVertex& b = loop[j];
-        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
-    }
-    return in;
-}
 
 }  // namespace
 
@@ -288,7 +279,7 @@ std::vector<std::vector<CadVertex>> loops_bounding_fill(const std::vector<HatchL
             const CadVertex& v = loops[i].points.front();
             int depth = 0;
             for (size_t j = 0; j < loops.size(); ++j)
-                if (j != i && inside({v.x, v.y}, loops[j].points)) ++depth;
+                if (j != i && inside_outline({v.x, v.y}, loops[j].points)) ++depth;
             if (depth <= (style == 1 ? 1 : 0)) out.push_back(loops[i].points);
         }
         return out;

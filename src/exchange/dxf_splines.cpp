@@ -1,4 +1,5 @@
 #include "exchange/dxf_splines.h"
+#include "model/geometry/geometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -379,15 +380,9 @@ TPointD drawn_point(const std::array<TPointD, 4>& q, double t) {
     return b.w[0] * q[0] + b.w[1] * q[1] + b.w[2] * q[2] + b.w[3] * q[3];
 }
 
-double segment_distance(TPointD p, TPointD a, TPointD b) {
-    const TPointD d = b - a;
-    const double l2 = d.x * d.x + d.y * d.y;
-    const double t = l2 > 0 ? std::clamp(((p.x - a.x) * d.x + (p.y - a.y) * d.y) / l2, 0.0, 1.0) : 0;
-    return length(p - a - t * d);
-}
 double polyline_distance(TPointD p, const std::vector<TPointD>& line) {
     double best = length(p - line[0]);
-    for (size_t i = 1; i < line.size(); ++i) best = std::min(best, segment_distance(p, line[i - 1], line[i]));
+    for (size_t i = 1; i < line.size(); ++i) best = std::min(best, distance_to_segment(p, line[i - 1], line[i]));
     return best;
 }
 

@@ -333,4 +333,11 @@ double compute_polygon_area(int32_t position, int n) {
     return std::fabs(std::nearbyint(sum * 1000) / 1000);
 }
 
+double distance_to_segment(TPointD p, TPointD a, TPointD b) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double l2 = dx * dx + dy * dy;
+    const double t = l2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0, 1.0) : 0;
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
 }  // namespace zk

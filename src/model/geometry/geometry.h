@@ -15,6 +15,7 @@
 //   build_bspline_knots, compute_bspline_basis, evaluate_bspline_point, bspline_curve_point
 //                                          B-spline curve points over the point buffer
 //   compute_polygon_area, edge_area_term   area in square units of measure
+//   distance_to_segment, inside_outline    a point against a segment, and against a closed outline (even-odd)
 
 #include <array>
 #include <cstdint>
@@ -94,5 +95,22 @@ double compute_polygon_area(int32_t position, int n);
 // Trapezoid between the edge and y = 0, at the scale of the object's layer
 // (position 0: the current layer).
 double edge_area_term(int32_t position, double x1, double y1, double x2, double y2);
+
+// The distance from p to the nearest point of the segment a-b.
+double distance_to_segment(TPointD p, TPointD a, TPointD b);
+
+// Whether p lies inside the closed outline of the points (anything with x
+// and y; given by its corners, not closed by a repeat), by the even-odd rule.
+// A point on an edge may count either way.
+template <class Points>
+bool inside_outline(TPointD p, const Points& outline) {
+    bool in = false;
+    const size_t n = outline.size();
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
+        const double ax = outline[i].x, ay = outline[i].y, bx = outline[j].x, by = outline[j].y;
+        if ((ay > p.y) != (by > p.y) && p.x < (bx - ax) * (p.y - ay) / (by - ay) + ax) in = !in;
+    }
+    return in;
+}
 
 }  // namespace zk
