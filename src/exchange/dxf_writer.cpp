@@ -102,7 +102,8 @@ constexpr size_t max_text_value_bytes = 250;
 
 // Where the chunk from `from` on must end to hold at most max_text_value_bytes:
 // between two escapes, never inside one ("\U+XXXX", a surrogate pair of them,
-// a doubled backslash), since readers decode the escapes chunk by chunk.
+// a backslash and the character it escapes, a caret and its space), since
+// readers decode the escapes chunk by chunk.
 size_t chunk_end(std::string_view text, size_t from) {
     const auto escape_at = [&](size_t i) {
         if (text.size() - i < 7 || text[i] != '\\' || text[i + 1] != 'U' || text[i + 2] != '+') return false;
@@ -112,12 +113,12 @@ size_t chunk_end(std::string_view text, size_t from) {
     size_t i = from;
     while (i < text.size()) {
         size_t unit = 1;
-        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '\\') {
-            unit = 2;
-        } else if (escape_at(i)) {
+        if (escape_at(i)) {
             unit = 7;
             const char lead = char(std::toupper(static_cast<unsigned char>(text[i + 3])));
             if (lead == 'D' && escape_at(i + 7)) unit = 14;  // a surrogate and its partner
+        } else if ((text[i] == '\\' || text[i] == '^') && i + 1 < text.size()) {
+            unit = 2;  // a code of two: a doubled backslash, "\P", "\{", "\}", a caret's "^ "
         }
         if (i + unit - from > max_text_value_bytes) break;
         i += unit;

@@ -269,9 +269,17 @@ std::vector<std::vector<std::string>> dxf_values(const std::string& bytes, const
 TEST_F(LongTextsKept, AnMtextsChunksEndBetweenEscapes) {
     begin_undo_step();
     // Offsets of 1 to 6 bytes before the escapes, so that the 250-byte
-    // steps fall inside them; a pair of surrogates, a typed backslash.
-    const std::vector<std::string> lines = {characters("Ж", 100), "a" + characters("Жω", 80),
-                                            "abc" + characters("😀Ж\\", 90), characters("ab图", 200)};
+    // steps fall inside them; a pair of surrogates, a typed backslash; the
+    // MTEXT codes of braces, carets and line breaks ("\{", "\}", "^ ", "\P")
+    // at every place of a step.
+    const std::vector<std::string> lines = {characters("Ж", 100),
+                                            "a" + characters("Жω", 80),
+                                            "abc" + characters("😀Ж\\", 90),
+                                            characters("ab图", 200),
+                                            characters("{^}a", 301),
+                                            "b",
+                                            "c" + characters("^{}", 250),
+                                            "d"};
     for (size_t k = 0; k < lines.size(); ++k) {
         state.text.text_lines[k + 1] = lines[k];
         state.text.text_line_styles[k + 1] = std::string(utf8_character_count(lines[k]), '0');
@@ -291,6 +299,12 @@ TEST_F(LongTextsKept, AnMtextsChunksEndBetweenEscapes) {
         for (size_t i = chunk.find("\\U+"); i != std::string::npos; i = chunk.find("\\U+", i + 1)) {
             ASSERT_LE(i + 7, chunk.size());
             EXPECT_EQ(chunk.substr(i + 3, 4).find_first_not_of("0123456789ABCDEF"), std::string::npos);
+        }
+        // No code of two is cut: no lone backslash or caret ends a chunk.
+        if (&chunk != &mtexts[0].back()) {
+            const size_t text_end = chunk.find_last_not_of('\\');
+            EXPECT_EQ((chunk.size() - 1 - (text_end == std::string::npos ? size_t(-1) : text_end)) % 2, 0u);
+            EXPECT_NE(chunk.back(), '^');
         }
         whole += chunk;
         decoded_by_chunk += from_file_text(chunk, TextEscapes::doubled_backslashes);
