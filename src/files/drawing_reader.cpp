@@ -1,6 +1,7 @@
 #include "files/drawing_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -203,6 +204,11 @@ private:
     LeftOut left_out_;
     bool end_reached_ = false;  // the end tag was read
     int32_t objects_before_ = 0;  // the store's object count when the reading began
+    // The names this file gave (an addition's rest goes to no other): how
+    // many layers, how many sub-layers of each, the dimensions' font.
+    size_t layers_named_ = 0;
+    std::array<size_t, layer_count + 1> sub_layers_named_{};
+    bool dimension_font_named_ = false;
     double offset_x_ = 0, offset_y_ = 0;
     // Texture k of the file (from 1) is number texture_map_[k] of the drawing (0: dropped).
     std::vector<int16_t> texture_map_{0};
@@ -335,6 +341,7 @@ void DrawingReader::apply_layer_table(const LayerTableSection& t) {
         }
     }
     state.layers.layer_display_mode = t.display_mode;
+    layers_named_ = t.layers.size();
     for (size_t k = 0; k < t.layers.size(); ++k) {
         const LayerEntry& e = t.layers[k];
         const size_t l = k + 1;
@@ -345,6 +352,7 @@ void DrawingReader::apply_layer_table(const LayerTableSection& t) {
         state.layers.layer_active_sub_layer[l] =
             e.active_sub_layer >= 1 && e.active_sub_layer <= sub_layer_count ? e.active_sub_layer : 1;
         for (int s = 1; s <= sub_layer_count; ++s) state.layers.sub_layer_names[l][size_t(s)].clear();
+        sub_layers_named_[l] = e.sub_layers.size();
         for (size_t s = 0; s < e.sub_layers.size(); ++s) {
             state.layers.sub_layer_names[l][s + 1] = e.sub_layers[s].name;
             state.layers.sub_layer_visible[l][s + 1] = e.sub_layers[s].visible;
@@ -387,7 +395,10 @@ void DrawingReader::apply_unit_section(const UnitSection& u) {
         d.symbol_length = u.symbol_length;
         d.line_pen = u.line_pen;
         d.text_height = u.text_height;
-        if (!u.font_name.empty()) d.font_name = u.font_name;
+        if (!u.font_name.empty()) {
+            d.font_name = u.font_name;
+            dimension_font_named_ = true;
+        }
     }
 }
 
@@ -836,18 +847,20 @@ Outcome DrawingReader::addition_record() {
     Addition a;
     if (!in_.read_addition(a) || !marker_ok()) return damaged;
     auto& layers = state.layers;
-    const bool layer = a.first >= 1 && a.first <= uint32_t(layer_count);
+    // Only to a name this file gave: where its section was damaged, the
+    // names standing are another drawing's or the defaults.
+    const bool layer = a.first >= 1 && a.first <= uint32_t(layer_count) && a.first <= layers_named_;
     switch (a.target) {
         case AdditionTarget::layer_name:
             if (layer && !layers.layer_names[a.first].empty()) layers.layer_names[a.first] += a.rest;
             break;
         case AdditionTarget::sub_layer_name:
             if (layer && a.second >= 1 && a.second <= uint32_t(sub_layer_count) &&
-                !layers.sub_layer_names[a.first][a.second].empty())
+                a.second <= sub_layers_named_[a.first] && !layers.sub_layer_names[a.first][a.second].empty())
                 layers.sub_layer_names[a.first][a.second] += a.rest;
             break;
         case AdditionTarget::dimension_font:
-            if (!state.attributes.dimension_settings.font_name.empty()) {
+            if (dimension_font_named_ && !state.attributes.dimension_settings.font_name.empty()) {
                 state.attributes.dimension_settings.font_name += a.rest;
                 dimension_settings_.font_name = state.attributes.dimension_settings.font_name;
             }

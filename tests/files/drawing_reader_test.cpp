@@ -137,6 +137,32 @@ TEST_F(DrawingReader, TheRestOfADamagedTextGoesToNoLaterText) {
     EXPECT_EQ(texts(), std::vector<std::string>{"Kurz"});
 }
 
+// The rest of a long layer name goes to the name the file gave; where the
+// file's layer table was damaged, to no other name.
+TEST_F(DrawingReader, TheRestOfALayerNameGoesToNoNameTheFileDidNotGive) {
+    const std::string long_name(300, 'L');
+    state.layers.layer_names[1] = long_name;
+    int failed = 0;
+    const std::string whole = encode_drawing(failed);
+    ASSERT_EQ(failed, 0);
+    test::fresh_drawing();
+    const std::string standing = state.layers.layer_names[1];
+    ASSERT_NE(standing, long_name);
+    load(whole);
+    EXPECT_EQ(state.layers.layer_names[1], long_name);
+    // The layer table broken: its first name's length byte says none, so
+    // the table is read to its marker and left as it stood.
+    const size_t name_at = whole.find(std::string(255, 'L'));
+    ASSERT_NE(name_at, std::string::npos);
+    ASSERT_EQ(uint8_t(whole[name_at - 1]), 255);
+    std::string damaged = whole;
+    damaged[name_at - 1] = '\0';
+    test::fresh_drawing();
+    load(damaged);
+    EXPECT_EQ(state.layers.layer_names[1].find(std::string(45, 'L')), std::string::npos)
+        << state.layers.layer_names[1];
+}
+
 TEST_F(DrawingReader, WithStopAtDamageReadingEndsAtTheFirstDamagedRecord) {
     state.ops.stop_reading_at_damage = 1;
     const auto shown = load(test::minimal_file(test::line_record(1, 2, 3, 4) + tag_bytes({0x01, 0x02, 0x03}) + marker +
