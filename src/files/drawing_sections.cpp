@@ -105,18 +105,15 @@ namespace {
 // addressed to them: the k-th layer entry written is read as layer k.
 void write_section_additions(ByteWriter& out) {
     const auto rest_of = [](const std::string& name) { return split_file_text(name, 255).rest; };
+    // The table holds the named layers and sub-layers only, each counted from 1.
     const LayerTableSection t = layer_table_of_state();
-    uint32_t k = 0;
-    for (const LayerEntry& l : t.layers) {
-        if (l.name.empty()) continue;
-        ++k;
+    for (uint32_t k = 1; k <= t.layers.size(); ++k) {
+        const LayerEntry& l = t.layers[k - 1];
         if (!rest_of(l.name).empty()) out.addition({AdditionTarget::layer_name, k, 0, std::string(rest_of(l.name)), {}, false});
-        uint32_t s = 0;
-        for (const SubLayerEntry& sub : l.sub_layers) {
-            if (sub.name.empty()) continue;
-            ++s;
-            if (!rest_of(sub.name).empty())
-                out.addition({AdditionTarget::sub_layer_name, k, s, std::string(rest_of(sub.name)), {}, false});
+        for (uint32_t s = 1; s <= l.sub_layers.size(); ++s) {
+            const std::string& sub = l.sub_layers[s - 1].name;
+            if (!rest_of(sub).empty())
+                out.addition({AdditionTarget::sub_layer_name, k, s, std::string(rest_of(sub)), {}, false});
         }
     }
     const std::string& font = state.attributes.dimension_settings.font_name;

@@ -19,13 +19,12 @@ constexpr double reference_font_pixels = 200;
 }  // namespace
 
 bool compute_flowing_text_reach(int32_t p, IndexReach& reach) {
-    TFlowingTextAttributes a;
-    TTextCorners corners;
-    double x = 0, y = 0;
-    FlowingTextLines lines;
-    if (!get_flowing_text_attributes(p, a) || !flowing_text_corners(p, a, corners) ||
-        !get_flowing_text_lines(p, x, y, lines))
-        return false;
+    StoredFlowingText text;
+    if (!read_flowing_text(p, text)) return false;
+    const TFlowingTextAttributes& a = text.attributes;
+    const TTextCorners& corners = text.corners;
+    const double x = text.x, y = text.y;
+    const FlowingTextLines& lines = text.lines;
     if (lines.count >= 1 && flowing_text_placeholder_row(lines.line(1)) >= 0) return false;
     const double height = std::fabs(double(a.height));
     if (!(height > 0) || !std::isfinite(height) || !std::isfinite(x) || !std::isfinite(y)) return false;

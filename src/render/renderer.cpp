@@ -294,13 +294,12 @@ void draw_flowing_text_object(RenderContext& rc, int32_t p) {
     // The text's own lines and attributes, read where they are stored: the
     // shared text buffer and flow settings stay as the tools left them, and
     // texts in other bands draw at the same time.
-    TTextCorners corners;
-    TFlowingTextAttributes attributes;
-    double x = 0, y = 0;
-    FlowingTextLines lines;
-    if (!get_flowing_text_attributes(p, attributes) || !flowing_text_corners(p, attributes, corners) ||
-        !get_flowing_text_lines(p, x, y, lines))
-        return;
+    StoredFlowingText text;
+    if (!read_flowing_text(p, text)) return;
+    const TFlowingTextAttributes& attributes = text.attributes;
+    TTextCorners corners = text.corners;
+    const double x = text.x, y = text.y;
+    const FlowingTextLines& lines = text.lines;
     const FlowingTextLook look{attributes.line_spacing, attributes.direction_3d, attributes.depth_3d};
     TColor first = 0, second = 0;
     if (rc.screen())

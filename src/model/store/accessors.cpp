@@ -329,6 +329,11 @@ bool get_flowing_text_lines(int32_t p, double& x, double& y, FlowingTextLines& l
     return true;
 }
 
+bool read_flowing_text(int32_t p, StoredFlowingText& t) {
+    return get_flowing_text_attributes(p, t.attributes) && flowing_text_corners(p, t.attributes, t.corners) &&
+           get_flowing_text_lines(p, t.x, t.y, t.lines);
+}
+
 bool get_flowing_text_corners(int32_t p, TTextCorners& corners) {
     TFlowingTextAttributes a;
     if (!get_flowing_text_attributes(p, a)) return false;

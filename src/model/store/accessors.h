@@ -15,7 +15,7 @@
 //   flowing texts    get_flowing_text_lines(_second_buffers), get_flowing_text_attributes,
 //                    get_flowing_text_corners, flowing_text_corners, flowing_text_placeholder_row,
 //                    set_flowing_text_width,
-//                    update_flowing_text_object; FlowingTextLines
+//                    update_flowing_text_object; FlowingTextLines; StoredFlowingText, read_flowing_text
 //   pictures         get/set_bitmap_corners, set_bitmap_mode, get_bitmap_object, get_bitmap_image,
 //                    get_bitmap_object_stream, set_bitmap_image
 //   metafiles        get/set_metafile_corners, get_metafile_object, copy_metafile_object
@@ -128,6 +128,15 @@ struct FlowingTextLines {
 };
 // The text's own lines, without copying them into a buffer.
 bool get_flowing_text_lines(int32_t p, double& x, double& y, FlowingTextLines& lines);
+// A flowing text as it stands, read where it is kept: the shared text
+// buffers and flow settings stay as the tools left them.
+struct StoredFlowingText {
+    TFlowingTextAttributes attributes;
+    TTextCorners corners{};
+    double x = 0, y = 0;  // the anchor
+    FlowingTextLines lines;
+};
+bool read_flowing_text(int32_t p, StoredFlowingText& text);
 // Reads the text's lines into text_lines and its line spacing and gradient
 // code into flow_line_spacing and flow_gradient_code on the way.
 bool get_flowing_text_corners(int32_t p, TTextCorners& corners);
