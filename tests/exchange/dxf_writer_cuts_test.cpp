@@ -89,8 +89,8 @@ TEST_F(DxfWriterCuts, AnMtextsChunksDecodeOneByOneWhereverACharacterBeyondTheBmp
             EXPECT_EQ(chunks[k].code, k + 1 < chunks.size() ? 3 : 1);
             EXPECT_LE(chunks[k].value.size(), 250u);
             const std::optional<std::string> decoded = decode_dxf_value(chunks[k].value, true);
-            ASSERT_TRUE(decoded.has_value()) << "the chunk does not decode on its own";
-            whole += *decoded;
+            EXPECT_TRUE(decoded.has_value()) << "the chunk does not decode on its own";
+            whole += decoded.value_or("?");
         }
         EXPECT_EQ(whole, cases[i].line);
     }
@@ -132,8 +132,9 @@ std::string kept_within(const std::string& name, size_t max_bytes) {
 // A name whose escape (a control character's, a Cyrillic letter's, or a
 // pair of them beyond U+FFFF) begins at byte 236 to 252 of the file, so that
 // the cut at 255 bytes (251 before a " (2)") falls before, inside and after
-// it; its twin agrees with it over its first 300 bytes. Each pair of names
-// is a layer and its sub-layer, written "layer - sub-layer".
+// it; and a name of 40 such characters, far shorter in UTF-8 than in the
+// file. Its twin agrees with each over its first 255 bytes and more. Each
+// name is a layer and its sub-layer, written "layer - sub-layer".
 TEST_F(DxfWriterCuts, ALongLayerNameIsCutBetweenCharactersWithinItsBytesAndItsTwinKeepsItsNumber) {
     struct Escaped {
         const char* what;
@@ -147,18 +148,22 @@ TEST_F(DxfWriterCuts, ALongLayerNameIsCutBetweenCharactersWithinItsBytesAndItsTw
         const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
         begin_undo_step();
         struct Named {
-            size_t at;
+            std::string what;
             std::string whole;  // "layer - sub-layer" as the drawing has it
             bool twin;
         };
         std::vector<Named> names;
         uint8_t layer = 2;
-        for (size_t at = 236; at <= 252; ++at) {
+        for (size_t at = 236; at <= 253; ++at) {
             // A layer of its own for each place ("EA", "EB", ...), so that
             // the names of two places part in their first bytes; " - " and
             // letters up to the escape, then letters past 300 bytes.
             const std::string head = std::string("E") + char('A' + (at - 236));
-            const std::string sub = repeated("abcdefghij", at - 5) + e.character + repeated("klmnop", 60);
+            const bool escapes_only = at == 253;
+            const std::string sub = escapes_only ? repeated(e.character, 40)
+                                                 : repeated("abcdefghij", at - 5) + e.character + repeated("klmnop", 60);
+            const std::string what = escapes_only ? std::string("40 escaped characters")
+                                                  : "escape at byte " + std::to_string(at);
             for (bool twin : {false, true}) {
                 const std::string own = sub + (twin ? "2" : "1");
                 state.layers.layer_names[layer] = head;
@@ -167,7 +172,7 @@ TEST_F(DxfWriterCuts, ALongLayerNameIsCutBetweenCharactersWithinItsBytesAndItsTw
                 a.layer = layer;
                 a.sub_layer = 1;
                 stamp_new_object(add_line_object(a, ox + 10, oy + double(layer), ox + 50, oy + double(layer)));
-                names.push_back({at, head + " - " + own, twin});
+                names.push_back({what, head + " - " + own, twin});
                 ++layer;
             }
         }
@@ -192,7 +197,7 @@ TEST_F(DxfWriterCuts, ALongLayerNameIsCutBetweenCharactersWithinItsBytesAndItsTw
         ASSERT_EQ(lines.size(), names.size());
         std::set<std::string> apart;
         for (size_t i = 0; i < names.size(); ++i) {
-            SCOPED_TRACE("escape at byte " + std::to_string(names[i].at) + (names[i].twin ? ", the twin" : ""));
+            SCOPED_TRACE(names[i].what + (names[i].twin ? ", the twin" : ""));
             ASSERT_EQ(lines[i].size(), 1u);
             const std::string& n = lines[i][0].value;
             ASSERT_EQ(table.count(n), 1u) << n;
