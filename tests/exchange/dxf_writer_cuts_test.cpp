@@ -188,9 +188,9 @@ TEST_F(DxfWriterCuts, ALongLayerNameIsCutBetweenCharactersWithinItsBytesAndItsTw
             SCOPED_TRACE(n);
             EXPECT_LE(n.size(), 255u) << "bytes of the name in the file";
             const std::optional<std::string> d = decode_dxf_value(n, false);
-            ASSERT_TRUE(d.has_value()) << "a cut escape";
+            EXPECT_TRUE(d.has_value()) << "a cut escape";
             EXPECT_TRUE(table.insert(n).second);
-            decoded_of[n] = *d;
+            decoded_of[n] = d.value_or("?");
         }
         // The lines, in the order drawn, name the layers of their names.
         const auto lines = dxf_entities(pairs, "LINE", {8});
