@@ -2,7 +2,7 @@
 // ends, as a layout of its own measures the words: a word that just fits
 // before the width stays on its line (its blank hangs past the width), one
 // that passes it by a hair begins the next. Inside a block inserted at twice
-// its size, the text breaks at twice its width.
+// its size (turned or mirrored too), the text breaks at twice its width.
 
 #include <gtest/gtest.h>
 
@@ -77,20 +77,28 @@ std::string joined(size_t first, size_t n) {
     return s;
 }
 
+// How the text stands: in the drawing itself, or in a block inserted at a
+// scale along x and y, turned by an angle.
+struct Placing {
+    const char* what;
+    bool in_block;
+    double x_scale, y_scale, angle;
+};
+
 // One MTEXT of the paragraph at the height and reference width given, as a
-// CAD program writes it; in a block inserted at `scale` when that is not 1.
-std::string mtext_dxf(double height, double width, double scale) {
+// CAD program writes it, placed as given.
+std::string mtext_dxf(double height, double width, const Placing& placing) {
     std::string content = joined(0, words.size());
     std::string mtext = "0\nMTEXT\n8\n0\n10\n0\n20\n0\n30\n0\n40\n" + std::to_string(height) + "\n41\n" +
                         std::to_string(width) + "\n71\n1\n";
     size_t at = 0;
     for (; content.size() - at > 250; at += 250) mtext += "3\n" + content.substr(at, 250) + "\n";
     mtext += "1\n" + content.substr(at) + "\n";
-    if (scale == 1) return "0\nSECTION\n2\nENTITIES\n" + mtext + "0\nENDSEC\n0\nEOF\n";
-    const std::string s = std::to_string(scale);
+    if (!placing.in_block) return "0\nSECTION\n2\nENTITIES\n" + mtext + "0\nENDSEC\n0\nEOF\n";
     return "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nTEXTBLOCK\n70\n0\n10\n0\n20\n0\n30\n0\n3\nTEXTBLOCK\n" + mtext +
            "0\nENDBLK\n8\n0\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n2\nTEXTBLOCK\n10\n50\n20\n50\n30\n0\n41\n" +
-           s + "\n42\n" + s + "\n43\n" + s + "\n0\nENDSEC\n0\nEOF\n";
+           std::to_string(placing.x_scale) + "\n42\n" + std::to_string(placing.y_scale) + "\n43\n1\n50\n" +
+           std::to_string(placing.angle) + "\n0\nENDSEC\n0\nEOF\n";
 }
 
 class MtextWidth : public CadReadingTest {
@@ -141,11 +149,18 @@ TEST_F(MtextWidth, AParagraphBreaksWhereAWordJustFitsOrJustPassesItsWidthAlsoInA
         const std::vector<std::string> expected = layout.lines(words, c.width);
         ASSERT_GE(expected.size(), 3u) << c.what;
         ASSERT_NE(std::find(expected.begin(), expected.end(), c.line), expected.end()) << c.what;
-        for (double scale : {1.0, 2.0}) {
-            SCOPED_TRACE(c.what + (scale == 1 ? "" : ", in a block inserted at 2"));
+        // At twice its size the text is twice as high and its width twice as
+        // wide: its lines break where they break at its own size.
+        const Placing placings[] = {{"in the drawing", false, 1, 1, 0},
+                                    {"in a block inserted at 2", true, 2, 2, 0},
+                                    {"in a block inserted at 2, turned by 30 degrees", true, 2, 2, 30},
+                                    {"in a block inserted at 2, mirrored", true, -2, 2, 0}};
+        for (const Placing& placing : placings) {
+            const double scale = placing.in_block ? 2 : 1;
+            SCOPED_TRACE(c.what + ", " + placing.what);
             fresh_drawing();
             take_shown_messages();
-            ASSERT_TRUE(import(write(mtext_dxf(height, c.width, scale))));
+            ASSERT_TRUE(import(write(mtext_dxf(height, c.width, placing))));
             EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
             const std::vector<int32_t> texts = added(kind_flowing_text);
             ASSERT_EQ(texts.size(), 1u);
