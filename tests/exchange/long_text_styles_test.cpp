@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -84,15 +85,21 @@ class LongTextStyles : public TextCarriersTest {};
 TEST_F(LongTextStyles, EveryCharactersStyleComesBackInItsPlaceFromEveryFormat) {
     struct Format {
         const char* name;
-        std::string (*round_trip)();
+        std::function<void()> round_trip;
     };
+    const std::string file = path("stile.zkz");
     const Format formats[] = {
         {"drawing file",
          [] {
              int failed = 0;
-             std::string bytes = through_native(failed);
+             through_native(failed);
              EXPECT_EQ(failed, 0);
-             return bytes;
+         }},
+        {"drawing file saved and opened",
+         [&] {
+             ASSERT_TRUE(write_drawing_file(file));
+             fresh_drawing();
+             ASSERT_TRUE(read_drawing_file(file));
          }},
         {"PLA", through_pla},
         {"QRX", through_qrx},
