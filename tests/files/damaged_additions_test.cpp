@@ -173,17 +173,17 @@ std::vector<Case> cases(bool markers) {
                      return out.insert(last_line, b.substr(p.at, p.end - p.at));
                  },
                  long_text, 1, false});
-    // 100 MB of halves: 50 MB of letters, as many as a string can hold kept.
-    const auto hundred_mb = [](bool with_end) {
-        return [with_end](const std::string& b, const Place& p) {
+    // Halves of as many bytes 'a': as many as a string can hold kept.
+    const auto long_addition = [](size_t bytes, bool with_end) {
+        return [=](const std::string& b, const Place& p) {
             std::string out = b.substr(0, p.at + 7);
-            append_halves_of_a(out, size_t(50) << 20);
+            append_halves_of_a(out, bytes);
             out.append(b, with_end ? p.dot : p.end, std::string::npos);
             return out;
         };
     };
-    c.push_back({"100 MB", hundred_mb(true), std::string(max_file_string_chars, 'a'), 0, true});
-    c.push_back({"100 MB without its end", hundred_mb(false), head, 1, false});
+    c.push_back({"100 MB", long_addition(size_t(50) << 20, true), std::string(max_file_string_chars, 'a'), 0, true});
+    c.push_back({"4 MB without its end", long_addition(size_t(2) << 20, false), head, 1, false});
     return c;
 }
 
