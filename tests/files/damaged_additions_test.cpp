@@ -235,5 +235,51 @@ TEST_F(DamagedAdditions, TheSymbolComesInWholeAndTheLongTextKeepsItsOwnRecordWit
     }
 }
 
+// A flowing text's line held longer than a string can take (70,000
+// characters, two styles taking turns) comes back as its first 65,535
+// characters, each with its own style, and the cut is said.
+TEST_F(DamagedAdditions, ALineBeyondTheLongestStringKeepsItsStartWithItsStylesAndTheCutIsSaid) {
+    std::string line, styles;
+    for (int i = 0; i < 35'000; ++i) {
+        line += "aЖ";
+        styles += "12";
+    }
+    const auto make = [&] {
+        test::fresh_drawing();
+        begin_undo_step();
+        state.text.text_lines[1] = line;
+        state.text.text_line_styles[1] = styles;
+        stamp_new_object(
+            add_flowing_text_object(test::current_in(0), "Arial", 1, 4800, 4900, 80, 3.5f, 0, 0, 0, 0, 0, 0, 100));
+        end_undo_step(store.undo_step_current);
+        select_all();
+    };
+    const auto line_in = [] {
+        const auto* r = record_at<Tfliestextdaten>(store.object_count);
+        return r ? std::pair{std::string(r->line(1)), std::string(r->style(1))} : std::pair<std::string, std::string>{};
+    };
+    std::string kept_line, kept_styles;
+    for (int i = 0; i < 65'535; ++i) {
+        kept_line += i % 2 == 0 ? "a" : "Ж";
+        kept_styles += i % 2 == 0 ? "1" : "2";
+    }
+    make();
+    int failed = 0;
+    const std::string drawing = encode_drawing(failed);
+    ASSERT_EQ(failed, 0);
+    test::fresh_drawing();
+    EXPECT_TRUE(read_drawing_bytes(drawing));
+    EXPECT_EQ(line_in(), (std::pair{kept_line, kept_styles}));
+    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{cut_loaded});
+
+    make();
+    const std::string symbol = symbol_bytes_of_selection(100);
+    test::fresh_drawing();
+    begin_undo_step();
+    const SymbolReadResult r = insert_symbol_bytes(symbol, ".ZKS");
+    EXPECT_EQ(line_in(), (std::pair{kept_line, kept_styles}));
+    EXPECT_EQ(symbol_read_message(r, "x.zks"), cut_inserted + "\rx.zks");
+}
+
 }  // namespace
 }  // namespace zk
