@@ -109,7 +109,7 @@ std::string ByteReader::short_string() {
     ++field_;
     std::string s = from_file_text(short_bytes());
     if (!rests_.empty())
-        if (const Addition* a = rest_for(field_)) s += a->rest;
+        if (const Addition* a = rest_for(field_)) take_rest(s, nullptr, *a);
     return s;
 }
 
@@ -117,7 +117,7 @@ std::string ByteReader::long_string() {
     ++field_;
     std::string s = from_file_text(bytes(u16()));
     if (!rests_.empty())
-        if (const Addition* a = rest_for(field_)) s += a->rest;
+        if (const Addition* a = rest_for(field_)) take_rest(s, nullptr, *a);
     return s;
 }
 
@@ -127,10 +127,76 @@ void ByteReader::styled_line(std::string& utf8, std::string& styles) {
     styles = short_bytes();
     utf8 = from_file_text(line, styles);
     if (rests_.empty()) return;
-    if (const Addition* a = rest_for(field_)) {
-        utf8 += a->rest;
-        styles += a->styles;
+    if (const Addition* a = rest_for(field_)) take_rest(utf8, &styles, *a);
+}
+
+namespace {
+
+// The bytes of the first n characters of a UTF-8 text.
+size_t character_prefix_bytes(std::string_view utf8, size_t n) {
+    size_t i = 0;
+    for (size_t k = 0; k < n && i < utf8.size(); ++k)
+        i += std::min(utf8_sequence_length(static_cast<unsigned char>(utf8[i])), utf8.size() - i);
+    return i;
+}
+
+}  // namespace
+
+void ByteReader::take_rest(std::string& s, std::string* styles, const Addition& a) {
+    const size_t have = utf8_character_count(s);
+    const size_t room = max_file_string_chars - std::min(have, max_file_string_chars);
+    const bool cut = a.rest_cut || a.rest_chars > room;
+    if (a.rest_chars <= room) {
+        s += a.rest;
+    } else {
+        s.append(a.rest, 0, character_prefix_bytes(a.rest, room));
     }
+    if (styles) styles->append(a.styles, 0, std::min(a.styles.size(), std::min(a.rest_chars, room)));
+    if (cut) ++tally.cut;
+}
+
+bool ByteReader::read_halves(std::string& out, size_t keep, uint8_t& end, bool& dropped) {
+    out.clear();
+    // One pass over the window's bytes: an addition may be as long as the
+    // file, and only what a string can hold of it is kept.
+    while (have(1)) {
+        const char* p = window_.data() + (pos_ - base_);
+        const size_t n = window_.size() - (pos_ - base_);
+        size_t i = 0;
+        for (; i + 1 < n; i += 2) {
+            const auto h = static_cast<uint8_t>(p[i]);
+            if (h < 0x30 || h > 0x3F) {
+                pos_ += i + 1;
+                end = h;
+                return true;
+            }
+            const auto l = static_cast<uint8_t>(p[i + 1]);
+            if (l < 0x30 || l > 0x3F) {
+                pos_ += i + 2;
+                return false;
+            }
+            if (out.size() < keep)
+                out += char(((h - 0x30) << 4) | (l - 0x30));
+            else
+                dropped = true;
+        }
+        pos_ += i;
+        if (i == n) continue;
+        // One byte left in the window: its pair is read across the next.
+        const uint8_t h = u8();
+        if (failed) return false;
+        if (h < 0x30 || h > 0x3F) {
+            end = h;
+            return true;
+        }
+        const uint8_t l = u8();
+        if (failed || l < 0x30 || l > 0x3F) return false;
+        if (out.size() < keep)
+            out += char(((h - 0x30) << 4) | (l - 0x30));
+        else
+            dropped = true;
+    }
+    return fail<bool>();
 }
 
 bool ByteReader::read_addition(Addition& a) {
@@ -145,42 +211,87 @@ bool ByteReader::read_addition(Addition& a) {
             v = v * 10 + uint32_t(c - '0');
         }
     };
-    // Bytes of two halves each up to the byte that ends them.
-    const auto halves = [this](std::string& out, uint8_t& end) {
-        out.clear();
-        for (;;) {
-            const uint8_t h = u8();
-            if (failed) return false;
-            if (h < 0x30 || h > 0x3F) {
-                end = h;
-                return true;
-            }
-            const uint8_t l = u8();
-            if (failed || l < 0x30 || l > 0x3F) return false;
-            out += char(((h - 0x30) << 4) | (l - 0x30));
-        }
-    };
     const uint8_t target = u8();
     if (failed || target < '0' || target > '3' || u8() != ',') return false;
-    a = Addition{};
-    a.target = AdditionTarget(target - '0');
+    Addition read;
+    read.target = AdditionTarget(target - '0');
     std::string text;
     uint8_t end = 0;
-    if (!number(a.first) || !number(a.second) || !halves(text, end)) return false;
+    bool dropped = false;
+    // A character takes at most 14 bytes of file text (the escapes of a
+    // surrogate pair): this many hold every character a string can take.
+    constexpr size_t keep_bytes = max_file_string_chars * 14;
+    if (!number(read.first) || !number(read.second) || !read_halves(text, keep_bytes, end, dropped)) return false;
     if (end == '/') {
-        a.styled = true;
-        if (!halves(a.styles, end)) return false;
+        read.styled = true;
+        if (!read_halves(read.styles, max_file_string_chars, end, dropped)) return false;
     }
     if (end != '.') return false;
-    a.rest = from_file_text(text);
+    read.rest = from_file_text(text);
+    read.rest_chars = utf8_character_count(read.rest);
+    if (read.rest_chars > max_file_string_chars) {
+        read.rest.resize(character_prefix_bytes(read.rest, max_file_string_chars));
+        read.rest_chars = max_file_string_chars;
+        dropped = true;
+    }
+    read.rest_cut = dropped;
+    a = std::move(read);
     if (a.target == AdditionTarget::next_record) {
         field_ = 0;
-        if (rests_claimed_) rests_.clear();
+        if (rests_claimed_) drop_rests(true);
         rests_claimed_ = false;
-        std::erase_if(rests_, [&](const Addition& r) { return r.first == a.first; });
+        // A second rest for the same field takes the place of the first.
+        for (size_t k = rests_.size(); k-- > 0;)
+            if (rests_[k].first == a.first) {
+                ++tally.lost;
+                rests_.erase(rests_.begin() + std::ptrdiff_t(k));
+                taken_.erase(taken_.begin() + std::ptrdiff_t(k));
+            }
         rests_.push_back(a);
+        taken_.push_back(false);
     }
     return true;
+}
+
+void ByteReader::pass_over(uint8_t lo, uint8_t hi, uint8_t except) {
+    while (have(1)) {
+        const char* p = window_.data() + (pos_ - base_);
+        const size_t n = window_.size() - (pos_ - base_);
+        size_t i = 0;
+        for (; i < n; ++i) {
+            const auto c = static_cast<uint8_t>(p[i]);
+            if (c < lo || c > hi || c == except) break;
+        }
+        pos_ += i;
+        if (i < n) return;
+    }
+}
+
+void ByteReader::skip_damaged_addition() {
+    ++tally.lost;
+    failed = false;
+    pass_over(0x20, 0x3F, '.');
+    if (at_end()) return;
+    const size_t first_out = pos_;
+    const uint8_t c = u8();
+    if (c == '.') return;
+    // Out of range: inside the addition only when its bytes go on to the
+    // '.'; the tag of the next addition or a marker ends it.
+    if (c == tag::addition || c == uint8_t(marker_bytes[0])) {
+        seek(first_out);
+        return;
+    }
+    for (;;) {
+        const size_t run_start = pos_;
+        pass_over(0x20, 0x3F, '.');
+        if (at_end()) break;
+        const uint8_t d = u8();
+        if (d == '.') return;
+        // Two side by side are no addition's.
+        if (pos_ - 1 == run_start || d == tag::addition || d == uint8_t(marker_bytes[0])) break;
+    }
+    failed = false;
+    seek(first_out);
 }
 
 bool scan_for_marker(ByteReader& in) {

@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/geometry/drawing_range.h"
 #include "model/state/state.h"
 #include "model/store/records.h"
 
@@ -122,6 +123,17 @@ struct Addition {
     std::string rest;    // UTF-8
     std::string styles;  // one digit per character of rest
     bool styled = false;
+    // As read: the characters of rest, and whether the file held more than
+    // a string can take (max_file_string_chars), which rest leaves out.
+    size_t rest_chars = 0;
+    bool rest_cut = false;
+};
+
+// What became of the additions a reading met: the rests that reached no
+// text, and the strings cut at max_file_string_chars.
+struct RestTally {
+    int32_t lost = 0;
+    int32_t cut = 0;
 };
 
 // The part of the text that fits in max_bytes of file text, and the rest.
@@ -329,14 +341,36 @@ public:
     // addition's tag excepted). The rests of additions read before a record
     // go to its strings, and to no later record's, whether it read strings
     // or not (one damaged or of an unknown kind).
+    // A rest the record did not take (a field number it does not have) is
+    // counted lost when the next record begins.
     void begin_record() {
-        if (rests_claimed_) rests_.clear();
+        if (rests_claimed_) drop_rests(true);
         rests_claimed_ = !rests_.empty();
         field_ = 0;
     }
     // An addition after its tag, up to its marker (not read); false when
-    // the bytes are none. One for the next record is kept for it.
+    // the bytes are none. One for the next record is kept for it. Its rest
+    // keeps at most max_file_string_chars characters, and no more of a
+    // larger one is held in memory than those take.
     bool read_addition(Addition& a);
+    // After a damaged addition's tag: past the bytes that are still the
+    // addition's, so that the record after it is read as it stands. Its
+    // bytes run from 0x20 to 0x3F up to its '.': a byte out of that range
+    // lies inside it (damaged) when the addition's bytes go on after it to
+    // the '.', with no two such bytes side by side; else the addition ends
+    // before it (cut off), and the byte leads the next record. Counted lost.
+    void skip_damaged_addition();
+    // The rests that the records read so far have not taken are lost
+    // (the end of the records).
+    void end_records() { drop_rests(true); }
+    // The rests for the record under way go with it, uncounted: the record
+    // itself is told (a damaged object).
+    void forget_rests() { drop_rests(false); }
+    // An addressed rest that found no name the file gave.
+    void lose_rest() { ++tally.lost; }
+    // s (a name's field) with the rest appended, cut at max_file_string_chars.
+    void append_rest(std::string& s, const Addition& a) { take_rest(s, nullptr, a); }
+    RestTally tally;
     // The next three bytes are the marker.
     bool marker() {
         std::string_view m = bytes(3);
@@ -373,14 +407,33 @@ private:
         return v;
     }
 
-    // The rest that an addition holds for the current record's field.
-    const Addition* rest_for(uint32_t field) const {
-        for (const Addition& a : rests_)
-            if (a.first == field) return &a;
+    // The rest that an addition holds for the current record's field,
+    // marked taken.
+    const Addition* rest_for(uint32_t field) {
+        for (size_t k = 0; k < rests_.size(); ++k)
+            if (rests_[k].first == field) {
+                taken_[k] = true;
+                return &rests_[k];
+            }
         return nullptr;
     }
+    void drop_rests(bool count_lost) {
+        if (count_lost)
+            for (bool t : taken_) tally.lost += t ? 0 : 1;
+        rests_.clear();
+        taken_.clear();
+    }
+    // s with the rest appended, s and the rest together at most
+    // max_file_string_chars characters (styles likewise, when given).
+    void take_rest(std::string& s, std::string* styles, const Addition& a);
+    // Bytes of two halves each up to the byte that ends them, read through
+    // the window in one pass; at most `keep` bytes are kept in out.
+    bool read_halves(std::string& out, size_t keep, uint8_t& end, bool& dropped);
+    // Past the bytes from lo to hi other than `except`.
+    void pass_over(uint8_t lo, uint8_t hi, uint8_t except);
     uint32_t field_ = 0;
     std::vector<Addition> rests_;
+    std::vector<bool> taken_;
     bool rests_claimed_ = false;  // the rests belong to the record under way
 
     std::string_view window_;  // the bytes from base_ on

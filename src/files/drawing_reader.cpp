@@ -160,6 +160,7 @@ private:
     Outcome texture_record(uint8_t tag);
     Outcome origins_record();
     Outcome addition_record();
+    void skip_marker_bytes();
     void apply_shape_extras(int32_t p, const ShapeExtras& e);
     // A new object (position > 0) is stamped at once with the reading's step
     // and the fixed flag: whatever fails after it, it is part of the step,
@@ -419,9 +420,12 @@ void DrawingReader::record_loop() {
             end_reached_ = true;
             break;
         }
-        if (tag != tag::addition) in_.begin_record();
+        // A stray marker is no record: the rests stay for the one after it.
+        if (tag != tag::addition && tag != tag::stray_marker) in_.begin_record();
         const Outcome r = read_record(tag);
         if (r.kind == Outcome::damaged) {
+            // Its rests go with it: the record is told (or was no object).
+            in_.forget_rests();
             in_.failed = false;
             in_.seek(record_start);
             if (state.ops.stop_reading_at_damage) {
@@ -843,31 +847,65 @@ Outcome DrawingReader::texture_record(uint8_t t) {
 
 // The rest of a text that its field could not hold: for the next record's
 // field (kept by the byte reader), or for a name of the settings sections.
+// A damaged one costs only its rest: the reading goes on after its own
+// bytes, not at the next marker, which lies past the record it stands for.
 Outcome DrawingReader::addition_record() {
+    const size_t at = in_.pos();
     Addition a;
-    if (!in_.read_addition(a) || !marker_ok()) return damaged;
+    if (!in_.read_addition(a)) {
+        in_.seek(at);
+        in_.skip_damaged_addition();
+        skip_marker_bytes();
+        return {};
+    }
+    // Whole, but without its marker (or part of it): the next record follows.
+    const size_t end = in_.pos();
+    if (!marker_ok()) {
+        in_.failed = false;
+        in_.seek(end);
+        skip_marker_bytes();
+    }
     auto& layers = state.layers;
     // Only to a name this file gave: where its section was damaged, the
     // names standing are another drawing's or the defaults.
     const bool layer = a.first >= 1 && a.first <= uint32_t(layer_count) && a.first <= layers_named_;
     switch (a.target) {
         case AdditionTarget::layer_name:
-            if (layer && !layers.layer_names[a.first].empty()) layers.layer_names[a.first] += a.rest;
+            if (layer && !layers.layer_names[a.first].empty())
+                in_.append_rest(layers.layer_names[a.first], a);
+            else
+                in_.lose_rest();
             break;
         case AdditionTarget::sub_layer_name:
             if (layer && a.second >= 1 && a.second <= uint32_t(sub_layer_count) &&
                 a.second <= sub_layers_named_[a.first] && !layers.sub_layer_names[a.first][a.second].empty())
-                layers.sub_layer_names[a.first][a.second] += a.rest;
+                in_.append_rest(layers.sub_layer_names[a.first][a.second], a);
+            else
+                in_.lose_rest();
             break;
         case AdditionTarget::dimension_font:
             if (dimension_font_named_ && !state.attributes.dimension_settings.font_name.empty()) {
-                state.attributes.dimension_settings.font_name += a.rest;
+                in_.append_rest(state.attributes.dimension_settings.font_name, a);
                 dimension_settings_.font_name = state.attributes.dimension_settings.font_name;
+            } else {
+                in_.lose_rest();
             }
             break;
         case AdditionTarget::next_record: break;
     }
     return {};
+}
+
+// Past what stands of a marker: "{", "{|" or "{|}" (a cut may leave part of one).
+void DrawingReader::skip_marker_bytes() {
+    for (const char m : marker_bytes) {
+        if (in_.at_end()) return;
+        const size_t at = in_.pos();
+        if (in_.u8() != uint8_t(m)) {
+            in_.seek(at);
+            return;
+        }
+    }
 }
 
 Outcome DrawingReader::origins_record() {
@@ -983,6 +1021,9 @@ bool DrawingReader::run() {
     state.ops.load_discard_all = 0;
 
     record_loop();
+    in_.end_records();
+    left_out_.rests_lost = in_.tally.lost;
+    left_out_.texts_cut = in_.tally.cut;
     // Reading stopped where the data ended, short of the drawing's end: what
     // came before stays, and the user learns that the rest is missing.
     const bool stopped_by_user = session_.stop_requested();

@@ -34,6 +34,11 @@ constexpr uint8_t no_style = 255;
 constexpr int max_fan_depth = 4096;
 
 
+// An angle brought into one turn before anything is added to it: a float
+// far beyond one turn (1e15) has no room left for the quarter turn added to
+// it, and its baseline would point a quarter turn off.
+double degrees_in_turn(double degrees) { return std::isfinite(degrees) ? std::fmod(degrees, 360.0) : 0; }
+
 bool style_bold(uint8_t s) { return s & 1; }
 bool style_italic(uint8_t s) { return s & 2; }
 bool style_underline(uint8_t s) { return s & 4; }
@@ -184,7 +189,7 @@ void draw_flowing_text(RenderContext& rc, const FlowingTextLines& text, const Fl
         canvas.set_pen_width(1);
     }
     const int32_t a10 = angle_tenths_in_turn(angle);
-    const float fangle = float(angle);
+    const float fangle = float(degrees_in_turn(angle));
     const double ux = sin_deg(fangle + 90), uy = cos_deg(fangle + 90);
     const double vx = sin_deg(fangle), vy = cos_deg(fangle);
     canvas.set_brush_style(BrushStyle::clear);
@@ -283,6 +288,67 @@ void draw_flowing_text(RenderContext& rc, const FlowingTextLines& text, const Fl
 
 // ---- single-line texts
 
+namespace {
+
+// A one-line text longer than this is measured and drawn only where it
+// meets the target: laying out and drawing a text of megabytes whole costs
+// seconds and hundreds of megabytes, for the few hundred characters a
+// target can show. Shorter texts are drawn whole, as they always were.
+constexpr size_t long_text_bytes = 4096;
+// The pieces a long text is measured in, cut between characters. They lie
+// the same way at every view, so a text scrolled keeps its letters' places.
+constexpr size_t measured_piece_bytes = 1024;
+
+// Where a long text meets the target, along its baseline from its start
+// (pixels of the target): the part [from, to) of its bytes and where that
+// part starts. Empty when the text misses the target.
+struct ShownPart {
+    size_t from = 0, to = 0;
+    double start = 0, end = 0;
+};
+
+// ux, uy: the baseline's direction; vx, vy: down the text's cell; cell: its
+// height; scale: target pixels per measured pixel.
+ShownPart shown_part(Canvas& canvas, std::string_view text, double x, double y, double ux, double uy, double vx,
+                     double vy, double cell, double scale) {
+    ShownPart part;
+    const double w = canvas.width(), h = canvas.height();
+    // Glyphs reach beyond their cell (italic slant, accents): a margin of
+    // two cells around the target keeps every pixel they touch.
+    const double m = 2 * cell + 2;
+    double t_lo = INFINITY, t_hi = -INFINITY, s_lo = INFINITY, s_hi = -INFINITY;
+    for (const double cx : {-m, w + m})
+        for (const double cy : {-m, h + m}) {
+            const double t = (cx - x) * ux + (cy - y) * uy, s = (cx - x) * vx + (cy - y) * vy;
+            t_lo = std::min(t_lo, t);
+            t_hi = std::max(t_hi, t);
+            s_lo = std::min(s_lo, s);
+            s_hi = std::max(s_hi, s);
+        }
+    if (s_hi < 0 || s_lo > cell || t_hi < 0) return part;
+    double at = 0;
+    size_t pos = 0;
+    bool started = false;
+    while (pos < text.size() && at < t_hi) {
+        size_t end = std::min(text.size(), pos + measured_piece_bytes);
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+        const double next = at + scale * canvas.text_width(text.substr(pos, end - pos));
+        if (!started && next >= t_lo) {
+            started = true;
+            part.from = pos;
+            part.start = at;
+        }
+        at = next;
+        pos = end;
+    }
+    if (!started) return part;
+    part.to = pos;
+    part.end = at;
+    return part;
+}
+
+}  // namespace
+
 void draw_single_line_text(Canvas& canvas, double x, double y, const std::string& text, const std::string& face_name,
                            double height, double angle, bool bold, bool italic, bool underline, TColor colour) {
     if (text.empty()) return;
@@ -292,7 +358,7 @@ void draw_single_line_text(Canvas& canvas, double x, double y, const std::string
     const bool as_line = !(hpx > 6);
     const int32_t fs = as_line ? 20 : round_i32(hpx);
     const int32_t a10 = angle_tenths_in_turn(angle);
-    const float fangle = float(angle);
+    const float fangle = float(degrees_in_turn(angle));
     const double ux = sin_deg(fangle + 90), uy = cos_deg(fangle + 90);
 
     const CanvasFont previous_font = canvas.font();
@@ -304,17 +370,37 @@ void draw_single_line_text(Canvas& canvas, double x, double y, const std::string
     for (char c : text)
         if (c != '\r' && c != '\n') shown.push_back(c);
     const int32_t X = round_i32(x), Y = round_i32(y);
-    if (!as_line) {
-        canvas.text_out(X, Y, shown);
-    } else {
-        const int32_t tw = canvas.text_width(shown);
+    // The part of a long text the target shows, and where it starts.
+    std::string_view part = shown;
+    double part_start = 0, part_end = -1;
+    if (shown.size() > long_text_bytes && canvas.width() > 0 && canvas.height() > 0) {
+        const double scale = as_line ? hpx / fs : 1;
+        const ShownPart p = shown_part(canvas, shown, X, Y, ux, uy, sin_deg(fangle), cos_deg(fangle),
+                                       as_line ? hpx : double(fs), scale);
+        part = std::string_view(shown).substr(p.from, p.to - p.from);
+        part_start = p.start;
+        part_end = p.end;
+    }
+    if (!part.empty() && !as_line) {
+        canvas.text_out(round_i32(X + ux * part_start), round_i32(Y + uy * part_start), part);
+    } else if (!part.empty()) {
+        // Along the whole text's width, or from where its shown part starts to where it ends.
+        double along_x = 0, along_y = 0;
+        if (part_end >= 0) {
+            along_x = ux * part_end;
+            along_y = uy * part_end;
+        } else {
+            const int32_t tw = canvas.text_width(part);
+            along_x = ux * tw * hpx / fs;
+            along_y = uy * tw * hpx / fs;
+        }
         canvas.set_pen_colour(colour & 0xFFFFFF);
         canvas.set_pen_width(1);
-        canvas.move_to(X, Y);
         // Summed as doubles: a text at the edge of the coordinate range
         // would leave the range of int32_t.
-        canvas.line_to(round_i32(double(X) + round_i32(ux * tw * hpx / fs)),
-                       round_i32(double(Y) + round_i32(uy * tw * hpx / fs)));
+        canvas.move_to(round_i32(double(X) + round_i32(ux * part_start)),
+                       round_i32(double(Y) + round_i32(uy * part_start)));
+        canvas.line_to(round_i32(double(X) + round_i32(along_x)), round_i32(double(Y) + round_i32(along_y)));
     }
     canvas.set_font(previous_font);
     canvas.set_brush_style(BrushStyle::solid);

@@ -93,7 +93,8 @@ bool read_symbol(const std::string& path, int32_t first, int32_t& left_out) {
     const SymbolReadResult r = insert_symbol_file(path);
     symbol_drag.previous_scale = r.scale;
     const std::string message = symbol_read_message(r, path);
-    if (!message.empty()) show_message(message);
+    if (!message.empty())
+        show_message(message, r.status == SymbolReadStatus::ok ? MessageKind::Warning : MessageKind::Error);
     left_out = leave_out_new_objects_beyond_range(first, symbol_value_bound);
     const bool read = r.objects_created > 0 && store.object_count >= first;
     if (!read && left_out > 0) show_message(objects_left_out_message(left_out, "eingefügt"), MessageKind::Warning);

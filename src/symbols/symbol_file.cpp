@@ -13,6 +13,7 @@
 #include "files/object_records.h"
 #include "mainwindow/layer_commands.h"
 #include "model/edits/creators.h"
+#include "model/geometry/drawing_range.h"
 #include "model/geometry/view_transform.h"
 #include "model/selection/extents.h"
 #include "model/selection/selection.h"
@@ -389,13 +390,15 @@ SymbolReadResult SymbolReader::run() {
             break;
         }
         if (t == tag::addition) {
-            // The rest of a text of the next record; bytes that are none
-            // stand for themselves, as every byte this reader does not know.
+            // The rest of a text of the next record. A damaged one costs
+            // its rest only: the reading goes on after its own bytes.
             const size_t at = in_.pos();
             Addition a;
             if (!in_.read_addition(a)) {
-                in_.failed = false;
                 in_.seek(at);
+                in_.skip_damaged_addition();
+            } else if (a.target != AdditionTarget::next_record) {
+                in_.lose_rest();  // a symbol has no layers to name
             }
             continue;
         }
@@ -403,6 +406,10 @@ SymbolReadResult SymbolReader::run() {
         record(t);
         if (in_.failed) break;
     }
+    if (in_.failed) in_.forget_rests();
+    in_.end_records();
+    result_.rests_lost = in_.tally.lost;
+    result_.texts_cut = in_.tally.cut;
     while (open_groups_ > 0) close_group();
     result_.status = ended ? SymbolReadStatus::ok : SymbolReadStatus::incomplete;
     return result_;
@@ -532,11 +539,19 @@ SymbolReadResult insert_symbol_file(const std::string& path) {
 }
 
 std::string symbol_read_message(const SymbolReadResult& r, const std::string& path) {
+    // The texts that came in shorter than the file held them, as the
+    // drawing's reading tells them.
+    LeftOut texts;
+    texts.rests_lost = r.rests_lost;
+    texts.texts_cut = r.texts_cut;
+    const std::string shorter = left_out_message(texts, "eingefügt");
+    const std::string after = shorter.empty() ? std::string() : "\r" + shorter;
     switch (r.status) {
-        case SymbolReadStatus::ok: return {};
+        case SymbolReadStatus::ok: return shorter.empty() ? std::string() : shorter + "\r" + path;
         case SymbolReadStatus::wrong_format: return "Falsches Dateiformat\r" + path;
         case SymbolReadStatus::incomplete:
-            return "Die Symboldatei ist unvollständig oder beschädigt. Eingefügt wurde, was lesbar war.\r" + path;
+            return "Die Symboldatei ist unvollständig oder beschädigt. Eingefügt wurde, was lesbar war.\r" + path +
+                   after;
         case SymbolReadStatus::unreadable: return "Die Symboldatei kann nicht gelesen werden.\r" + path;
     }
     return {};

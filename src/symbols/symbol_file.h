@@ -71,6 +71,9 @@ struct SymbolReadResult {
     double scale = 100;            // the scale the symbol was drawn at
     int32_t first_position = 0;    // the first new object, 0 when none
     int32_t objects_created = 0;
+    // Texts that came in shorter than the file held them (see LeftOut).
+    int32_t rests_lost = 0;
+    int32_t texts_cut = 0;
 };
 
 // Reads the symbol into the drawing: new objects, selected, stamped with the
@@ -81,7 +84,8 @@ struct SymbolReadResult {
 SymbolReadResult insert_symbol_bytes(std::string_view bytes, std::string_view upper_ext);
 SymbolReadResult insert_symbol_file(const std::string& path);
 
-// The German message for a read that did not end well, empty for ok.
+// The German message for a read that did not end well or brought texts in
+// shorter than the file held them; empty when all came in.
 std::string symbol_read_message(const SymbolReadResult& result, const std::string& path);
 
 // The selected objects as a symbol file image, relative to the selection

@@ -242,6 +242,17 @@ std::string left_out_message(const LeftOut& l, const std::string& verb) {
     else if (l.damaged > 1)
         add(std::to_string(l.damaged) + " beschädigte Objekte (fehlende oder widersprüchliche Angaben) wurden nicht " +
             verb + ".");
+    if (l.rests_lost == 1)
+        add("Der Rest eines langen Textes war beschädigt und wurde nicht " + verb +
+            ": Der Text endet, wo sein eigener Datensatz endet.");
+    else if (l.rests_lost > 1)
+        add("Die Reste von " + std::to_string(l.rests_lost) + " langen Texten waren beschädigt und wurden nicht " +
+            verb + ": Die Texte enden, wo ihre eigenen Datensätze enden.");
+    if (l.texts_cut == 1)
+        add("1 Text war länger als 65.535 Zeichen, mehr als das Programm selbst schreibt, und wurde dort gekürzt.");
+    else if (l.texts_cut > 1)
+        add(std::to_string(l.texts_cut) +
+            " Texte waren länger als 65.535 Zeichen, mehr als das Programm selbst schreibt, und wurden dort gekürzt.");
     return out;
 }
 

@@ -20,6 +20,7 @@
 //   LeftOut, left_out_message        what a reading left out, by why, and the message naming it
 
 #include <cstdint>
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -95,14 +96,26 @@ inline constexpr double symbol_value_bound = 2 * drawing_range;
 // "importiert", "geladen", "eingefügt".
 std::string objects_left_out_message(int32_t count, const std::string& verb);
 
+// The longest string a reading of the program's files makes, in
+// characters: no route of the program makes a longer one (the CAD import
+// breaks its lines at 65,535 bytes, a line edit holds 32,767 characters), so
+// a longer one comes from a damaged or foreign file, and would only cost
+// memory and drawing time beyond any use.
+inline constexpr size_t max_file_string_chars = 65535;
+
 // What a reading of a file left out, by why. Each object the file holds
-// either comes in or is counted here once.
+// either comes in or is counted here once (total); the texts that came in
+// shorter than the file held them are counted apart.
 struct LeftOut {
     int32_t beyond_range = 0;  // lying beyond the drawing's range
     int32_t unreadable = 0;    // a value that is no number, or infinite
     int32_t cut_short = 0;     // cut off where the file ends before its end
     int32_t unshown = 0;       // what the file makes of it no object of the program shows
     int32_t damaged = 0;       // a record that lacks a value it needs, or whose values contradict each other
+    // The rest of a long text that reached no text: its record damaged, or
+    // for none the file gave; the text holds what its own field held.
+    int32_t rests_lost = 0;
+    int32_t texts_cut = 0;  // cut at max_file_string_chars
     int32_t total() const { return beyond_range + unreadable + cut_short + unshown + damaged; }
     LeftOut& operator+=(const LeftOut& o) {
         beyond_range += o.beyond_range;
@@ -110,6 +123,8 @@ struct LeftOut {
         cut_short += o.cut_short;
         unshown += o.unshown;
         damaged += o.damaged;
+        rests_lost += o.rests_lost;
+        texts_cut += o.texts_cut;
         return *this;
     }
     bool operator==(const LeftOut&) const = default;
