@@ -36,6 +36,12 @@ inline void arm_all(long n) {
     countdown = n;
 }
 inline void disarm() { countdown = -1; }
+// A shortage that lasts: from begin_lasting_shortage() on, every allocation
+// through the program's operator new is refused but what the parts of the
+// memory reserve given back make room for, and neither part can be taken
+// again, until end_lasting_shortage() (emergency_copy_test.cpp).
+void begin_lasting_shortage();
+void end_lasting_shortage();
 // Whether the allocation armed for failed since arm().
 inline bool fired() { return refused.load(); }
 

@@ -133,6 +133,20 @@ void* operator new[](size_t n, const std::nothrow_t&) noexcept {
 void operator delete(void* p, const std::nothrow_t&) noexcept { give(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { give(p); }
 
+void zk::test::counted_allocation::begin_lasting_shortage() {
+    shortage.held = 0;
+    shortage.allowance = 0;
+    shortage.reserve = (long long)zk::memory_reserve_bytes();
+    shortage.handler_part = (long long)zk::shortage_reserve_bytes();
+    zk::set_reserve_refused(true);
+    shortage.on = true;
+}
+
+void zk::test::counted_allocation::end_lasting_shortage() {
+    shortage.on = false;
+    zk::set_reserve_refused(false);
+}
+
 using namespace zk;
 
 namespace {
