@@ -50,6 +50,18 @@ DrawingMark command_began;
 // A shortage has been told, and the handler's part of the reserve has not
 // been held since.
 bool shortage_told = false;
+// A shortage whose message found no memory to be shown: shown at the next
+// safe point that has it.
+const char* untold = nullptr;
+
+bool show_shortage(const char* text) noexcept {
+    try {
+        show_message(text, MessageKind::Error, MessageButtons::Ok);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
 
 }  // namespace
 
@@ -65,16 +77,19 @@ void tell_memory_shortage(unsigned long saves_before, bool stopped) noexcept {
         text = stopped ? msg_out_of_memory_after_save : msg_out_of_memory_saved_in_full;
     else if (drawing_mark() != command_began)
         text = msg_out_of_memory_carried_out;
-    try {
-        show_message(text, MessageKind::Error, MessageButtons::Ok);
-    } catch (...) {
-        std::fputs("zelkora: the shortage of memory could not be told\n", stderr);
+    if (!show_shortage(text)) {
+        untold = text;
+        std::fputs("zelkora: the shortage of memory is told once there is memory for the message\n", stderr);
     }
 }
 
 void note_drawing_saved() noexcept { ++saves_counted; }
 
-void forget_drawings_saved() noexcept { saves_counted = 0; }
+void forget_drawings_saved() noexcept {
+    saves_counted = 0;
+    shortage_told = false;
+    untold = nullptr;
+}
 
 unsigned long drawings_saved() noexcept { return saves_counted.load(); }
 
@@ -110,8 +125,10 @@ void memory_shortage_safe_point(const char* where, unsigned long saves_before) n
         }
         tell_memory_shortage(saves_before, false);
     }
-    // With the reserve held again, the next shortage is a new one: it is told.
-    if (shortage_reserve_held()) shortage_told = false;
+    if (untold && !state.ops.skip_preview_picture && show_shortage(untold)) untold = nullptr;
+    // With the reserve held again (and the last one told), the next
+    // shortage is a new one: it is told.
+    if (shortage_reserve_held() && !untold) shortage_told = false;
 }
 
 namespace {

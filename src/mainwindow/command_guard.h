@@ -26,7 +26,8 @@ namespace zk {
 // failure after it is not told as one that left the drawing unsaved.
 void note_drawing_saved() noexcept;
 unsigned long drawings_saved() noexcept;
-// The count back to none: a program started afresh in the same process.
+// The count back to none, no shortage told: a program started afresh in the
+// same process.
 void forget_drawings_saved() noexcept;
 
 // saves_before: drawings_saved() when the command began.
@@ -45,7 +46,8 @@ void note_command_begun() noexcept;
 // while the shortage lasts: until the new handler's part of the reserve is
 // held again, a further shortage goes on quietly (it is recorded), so that
 // no box follows every mouse move or timer tick. Nothing is told after the
-// emergency save, whose own message said what happens.
+// emergency save, whose own message said what happens. A message that finds
+// no memory to be shown is shown at the next safe point that has it.
 void tell_memory_shortage(unsigned long saves_before, bool stopped) noexcept;
 
 // What ends the program unexpectedly passes through the handlers installed

@@ -37,10 +37,12 @@ inline void arm_all(long n) {
 }
 inline void disarm() { countdown = -1; }
 // A shortage that lasts: from begin_lasting_shortage() on, every allocation
-// through the program's operator new is refused but what the parts of the
-// memory reserve given back make room for, and neither part can be taken
-// again, until end_lasting_shortage() (emergency_copy_test.cpp).
-void begin_lasting_shortage();
+// the program makes itself through its operator new is refused, but for the
+// try again after the new handler gave back its part of the memory reserve,
+// and neither part can be taken again, until end_lasting_shortage()
+// (emergency_copy_test.cpp). It begins after `after` more allocations (Qt's
+// own counted too).
+void begin_lasting_shortage(long after = 0);
 void end_lasting_shortage();
 // Whether the allocation armed for failed since arm().
 inline bool fired() { return refused.load(); }

@@ -49,6 +49,7 @@
 #include "files/document_files.h"
 #include "files/drawing_writer.h"
 #include "mainwindow/command_guard.h"
+#include "mainwindow/document_commands.h"
 #include "mainwindow/drawing_options.h"
 #include "mainwindow/form_factory.h"
 #include "mainwindow/layer_commands.h"
@@ -128,6 +129,12 @@ public:
         QMouseEvent e(type, QPointF(p), QPointF(zf->mapToGlobal(p)), button, buttons, Qt::NoModifier);
         e.setTimestamp(ulong(mouse_time += 5000));
         QCoreApplication::sendEvent(zf, &e);
+    }
+    static void add_a_line() {
+        run_guarded("Linie", [] {
+            EditScope scope(EditKind::new_objects);
+            stamp_new_object(test::add_view_line(0, 200, 200, 220, 205));
+        });
     }
     void press_on_surface(QPoint p) {
         send_mouse(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
@@ -494,53 +501,65 @@ TEST_F(ReserveCoversShortage, ARefusedMallocEndsLikeARefusedNewOnTheEventPath) {
     EXPECT_EQ(ends, 0);
 }
 
-// A shortage that lasts ten seconds, every allocation refused but what the
-// reserve gave back, while the mouse drags a frame or while the automatic
-// save runs, the window's timers ticking: it is told once, whatever the
-// events in between met; once memory is back the reserve is held again and
-// a line can be drawn.
+// A shortage that lasts ten seconds, every allocation of the program refused
+// but the one the reserve gave back for, while the mouse drags a frame or
+// while the automatic save runs, the window's timers ticking: it is told
+// once, whatever the events in between met (where even the message finds no
+// memory, as soon as it does); once memory is back the reserve is held again
+// and a line can be drawn.
+// Begins the lasting shortage once the automatic save has held the window off.
+class ShortageOnceSaving : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (e->type() == QEvent::EnabledChange && w && !w->isEnabled() && document_state.autosave_in_progress)
+            counted::begin_lasting_shortage();
+        return false;
+    }
+};
+
 TEST_F(ReserveCoversShortage, ALastingShortageIsToldOnce) {
     struct Case {
         const char* name;
-        std::function<void(ReserveCoversShortage&)> start;  // as the shortage begins
-        std::function<void(ReserveCoversShortage&, int)> event;  // every 20 ms of it
+        std::function<void(ReserveCoversShortage&)> prepare;  // before the shortage
+        std::function<void(ReserveCoversShortage&)> start;    // as it begins
         bool drag = false;
     };
     const Case cases[] = {
-        {"drag",
-         [](ReserveCoversShortage& t) {
-             t.press_on_surface({100, 100});
-         },
-         [](ReserveCoversShortage& t, int i) { t.move_on_surface({100 + i % 300, 100 + i % 170}, true); },
+        {"drag", [](ReserveCoversShortage& t) { t.press_on_surface({100, 100}); }, [](ReserveCoversShortage&) {},
          true},
         {"automatic save",
-         [](ReserveCoversShortage& t) {
+         [](ReserveCoversShortage&) {
              // Due once: the next one is a minute away.
              state.settings.autosave_enabled = 1;
              state.settings.autosave_interval = 60000;
              state.document.autosave_start_tick = tick_ms() - 61000;
-             t.press_escape();
          },
-         [](ReserveCoversShortage& t, int i) { t.move_on_surface({100 + i % 300, 100 + i % 170}, false); }},
+         [](ReserveCoversShortage& t) { t.press_escape(); }},
     };
     for (const Case& c : cases) {
         fresh_drawing();
         surface_at_rest();
-        run_guarded("Linie", [] {
-            EditScope scope(EditKind::new_objects);
-            stamp_new_object(test::add_view_line(0, 200, 200, 220, 205));
-        });
+        add_a_line();
+        c.prepare(*this);
         const int autosaves = state.document.autosave_count;
         const unsigned long refused_before = memory_shortages();
-        counted::begin_lasting_shortage();
+        // The automatic save holds the window off while it writes: the
+        // shortage begins there.
+        ShortageOnceSaving during_save;
+        if (c.drag)
+            counted::begin_lasting_shortage();
+        else
+            window->installEventFilter(&during_save);
         c.start(*this);
         QElapsedTimer lasting;
         lasting.start();
         for (int i = 0; lasting.elapsed() < 10000; ++i) {
-            c.event(*this, i);
+            move_on_surface({100 + i % 300, 100 + i % 170}, c.drag);
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             QThread::msleep(20);
         }
+        window->removeEventFilter(&during_save);
         counted::end_lasting_shortage();
         EXPECT_GT(memory_shortages(), refused_before) << c.name;
         std::printf("%s: %lu allocations refused in 10 s, %d automatic copies written\n", c.name,
@@ -550,12 +569,16 @@ TEST_F(ReserveCoversShortage, ALastingShortageIsToldOnce) {
             send_mouse(QEvent::MouseButtonRelease, {120, 130}, Qt::LeftButton, Qt::NoButton);
         else
             move_on_surface({50, 50}, false);
+        // Told once: at the latest here, where there is memory for the message.
         const std::vector<std::string> shown = told();
-        EXPECT_LE(shown.size(), 1u) << c.name << ": " << testing::PrintToString(shown);
+        EXPECT_EQ(shown.size(), 1u) << c.name << ": " << testing::PrintToString(shown);
         for (const std::string& m : shown) EXPECT_TRUE(m == out_of_memory || m == carried_out) << c.name << ": " << m;
         EXPECT_TRUE(shortage_reserve_held()) << c.name;
         EXPECT_TRUE(memory_reserve_held()) << c.name;
         EXPECT_EQ(closed, 0) << c.name;
+        EXPECT_FALSE(document_state.autosave_in_progress) << c.name;
+        EXPECT_EQ(state.ops.operation_busy, 0) << c.name;
+        EXPECT_TRUE(window->isEnabled()) << c.name;
         take_diagnostic_entries();
         // A line drawn with the mouse.
         surface_at_rest();
