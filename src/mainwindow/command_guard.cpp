@@ -47,8 +47,10 @@ DrawingMark drawing_mark() noexcept {
 }
 
 DrawingMark command_began;
-// A shortage has been told, and the handler's part of the reserve has not
-// been held since.
+unsigned long refusals_at_begin = 0;
+// A shortage has been told, and it lasts: no command, event or tick has
+// ended since without meeting a refusal, with the handler's part of the
+// reserve held.
 bool shortage_told = false;
 // A shortage whose message found no memory to be shown: shown at the next
 // safe point that has it.
@@ -65,12 +67,15 @@ bool show_shortage(const char* text) noexcept {
 
 }  // namespace
 
-void note_command_begun() noexcept { command_began = drawing_mark(); }
+void note_command_begun() noexcept {
+    command_began = drawing_mark();
+    refusals_at_begin = memory_shortages();
+}
 
 void tell_memory_shortage(unsigned long saves_before, bool stopped) noexcept {
     // After the emergency save its own message has said what happens (the
     // program ends); a second box would only stack on it.
-    if (state.ops.skip_preview_picture || (shortage_told && !shortage_reserve_held())) return;
+    if (state.ops.skip_preview_picture || shortage_told) return;
     shortage_told = true;
     const char* text = msg_out_of_memory;
     if (drawings_saved() != saves_before)
@@ -126,9 +131,9 @@ void memory_shortage_safe_point(const char* where, unsigned long saves_before) n
         tell_memory_shortage(saves_before, false);
     }
     if (untold && !state.ops.skip_preview_picture && show_shortage(untold)) untold = nullptr;
-    // With the reserve held again (and the last one told), the next
-    // shortage is a new one: it is told.
-    if (shortage_reserve_held() && !untold) shortage_told = false;
+    // A command that ended without a refusal, the reserve held again (and
+    // the last shortage told): the next shortage is a new one, and told.
+    if (shortage_reserve_held() && !untold && memory_shortages() == refusals_at_begin) shortage_told = false;
 }
 
 namespace {

@@ -43,9 +43,10 @@ void note_command_begun() noexcept;
 // says what the drawing is now: taken back (or never changed) and as before
 // the command; carried out with memory short; saved. stopped: the command
 // was broken off by the failure (the rest of it did not run). Told once
-// while the shortage lasts: until the new handler's part of the reserve is
-// held again, a further shortage goes on quietly (it is recorded), so that
-// no box follows every mouse move or timer tick. Nothing is told after the
+// while the shortage lasts: until a command, event or tick ends without a
+// refusal and with the new handler's part of the reserve held again, a
+// further shortage goes on quietly (it is recorded), so that no box follows
+// every mouse move or timer tick. Nothing is told after the
 // emergency save, whose own message said what happens. A message that finds
 // no memory to be shown is shown at the next safe point that has it.
 void tell_memory_shortage(unsigned long saves_before, bool stopped) noexcept;

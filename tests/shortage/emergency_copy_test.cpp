@@ -50,7 +50,6 @@ Shortage shortage;
 // refused, but for the one try again after the new handler gave back its
 // part of the reserve (Qt's own cannot pass a failure on; see below).
 std::atomic<bool> lasting{false};
-std::atomic<long> lasting_after{0};  // allocations still let through before it begins
 
 long long room() {
     const long long released = zk::memory_reserve_held() ? 0 : shortage.reserve;
@@ -94,8 +93,7 @@ void* take(size_t n, void* caller) {
              counted::refuse_now()) ||
             (shortage.on.load(std::memory_order_relaxed) &&
              shortage.held.load(std::memory_order_relaxed) + (long long)n > room()) ||
-            (lasting.load(std::memory_order_relaxed) && !given_back && lasting_after.fetch_sub(1) <= 0 &&
-             !made_inside_qt(caller));
+            (lasting.load(std::memory_order_relaxed) && !given_back && !made_inside_qt(caller));
         if (!refuse) {
             if (void* p = std::malloc(n ? n : 1)) {
                 if (shortage.on.load(std::memory_order_relaxed))
@@ -140,9 +138,8 @@ void* operator new[](size_t n, const std::nothrow_t&) noexcept {
 void operator delete(void* p, const std::nothrow_t&) noexcept { give(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { give(p); }
 
-void zk::test::counted_allocation::begin_lasting_shortage(long after) {
-    lasting_after = after;
-    zk::set_reserve_refused(true);
+void zk::test::counted_allocation::begin_lasting_shortage(bool reserve_refused) {
+    zk::set_reserve_refused(reserve_refused);
     lasting = true;
 }
 

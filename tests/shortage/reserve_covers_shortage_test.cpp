@@ -504,16 +504,18 @@ TEST_F(ReserveCoversShortage, ARefusedMallocEndsLikeARefusedNewOnTheEventPath) {
 // A shortage that lasts ten seconds, every allocation of the program refused
 // but the one the reserve gave back for, while the mouse drags a frame or
 // while the automatic save runs, the window's timers ticking: it is told
-// once, whatever the events in between met (where even the message finds no
-// memory, as soon as it does); once memory is back the reserve is held again
-// and a line can be drawn.
+// once, whatever the events in between met, whether the system gives the
+// reserve again at every safe point or not (then even the message finds no
+// memory, and it is told as soon as it does); once memory is back the
+// reserve is held again and a line can be drawn.
 // Begins the lasting shortage once the automatic save has held the window off.
 class ShortageOnceSaving : public QObject {
 public:
+    bool reserve_refused = false;
     bool eventFilter(QObject* watched, QEvent* e) override {
         auto* w = qobject_cast<QWidget*>(watched);
         if (e->type() == QEvent::EnabledChange && w && !w->isEnabled() && document_state.autosave_in_progress)
-            counted::begin_lasting_shortage();
+            counted::begin_lasting_shortage(reserve_refused);
         return false;
     }
 };
@@ -524,18 +526,24 @@ TEST_F(ReserveCoversShortage, ALastingShortageIsToldOnce) {
         std::function<void(ReserveCoversShortage&)> prepare;  // before the shortage
         std::function<void(ReserveCoversShortage&)> start;    // as it begins
         bool drag = false;
+        // The system gives the reserve again at every safe point, or keeps
+        // it (then even the message finds no memory while it lasts).
+        bool reserve_refused = false;
     };
+    const auto press = [](ReserveCoversShortage& t) { t.press_on_surface({100, 100}); };
+    const auto nothing = [](ReserveCoversShortage&) {};
+    const auto autosave_due = [](ReserveCoversShortage&) {
+        // Due once: the next one is a minute away.
+        state.settings.autosave_enabled = 1;
+        state.settings.autosave_interval = 60000;
+        state.document.autosave_start_tick = tick_ms() - 61000;
+    };
+    const auto escape = [](ReserveCoversShortage& t) { t.press_escape(); };
     const Case cases[] = {
-        {"drag", [](ReserveCoversShortage& t) { t.press_on_surface({100, 100}); }, [](ReserveCoversShortage&) {},
-         true},
-        {"automatic save",
-         [](ReserveCoversShortage&) {
-             // Due once: the next one is a minute away.
-             state.settings.autosave_enabled = 1;
-             state.settings.autosave_interval = 60000;
-             state.document.autosave_start_tick = tick_ms() - 61000;
-         },
-         [](ReserveCoversShortage& t) { t.press_escape(); }},
+        {"drag", press, nothing, true, false},
+        {"automatic save", autosave_due, escape, false, false},
+        {"drag, no reserve", press, nothing, true, true},
+        {"automatic save, no reserve", autosave_due, escape, false, true},
     };
     for (const Case& c : cases) {
         fresh_drawing();
@@ -547,8 +555,9 @@ TEST_F(ReserveCoversShortage, ALastingShortageIsToldOnce) {
         // The automatic save holds the window off while it writes: the
         // shortage begins there.
         ShortageOnceSaving during_save;
+        during_save.reserve_refused = c.reserve_refused;
         if (c.drag)
-            counted::begin_lasting_shortage();
+            counted::begin_lasting_shortage(c.reserve_refused);
         else
             window->installEventFilter(&during_save);
         c.start(*this);
