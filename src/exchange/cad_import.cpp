@@ -329,7 +329,7 @@ bool Tdwgdialog::importieren(const std::string& file_name) {
         // After the emergency copy its own message has said what happens.
         // Told here, a shortage the memory reserve covered is told with it.
         take_memory_shortage();
-        if (!state.ops.skip_preview_picture) show_message(msg_out_of_memory, MessageKind::Error);
+        tell_memory_shortage(drawings_saved(), true);
         return false;
     }
     // A file read whole that holds nothing the import brings over (points,

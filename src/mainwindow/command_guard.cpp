@@ -18,6 +18,7 @@
 
 #include "model/state/state.h"
 #include "model/store/integrity.h"
+#include "model/store/object_store.h"
 #include "platform/diagnostics.h"
 #include "platform/large_block.h"
 #include "platform/message.h"
@@ -28,11 +29,72 @@ namespace {
 
 std::atomic<unsigned long> saves_counted{0};
 
+// What tells a command's change apart from the drawing it found: every
+// finished edit counts a change, an open clears the store, a merge adds
+// objects on a step of its own, an automatic save counts its copy. A step
+// taken back leaves all of them as they were.
+struct DrawingMark {
+    uint32_t changes = 0;
+    int32_t objects = 0;
+    int8_t step = 0;
+    uint32_t autosaves = 0;
+    bool operator==(const DrawingMark&) const = default;
+};
+
+DrawingMark drawing_mark() noexcept {
+    return {state.document.store_change_count, store.object_count, store.undo_step_current,
+            state.document.autosave_count};
+}
+
+DrawingMark command_began;
+unsigned long refusals_at_begin = 0;
+// A shortage has been told, and it lasts: no command, event or tick has
+// ended since without meeting a refusal, with the handler's part of the
+// reserve held.
+bool shortage_told = false;
+// A shortage whose message found no memory to be shown: shown at the next
+// safe point that has it.
+const char* untold = nullptr;
+
+bool show_shortage(const char* text) noexcept {
+    try {
+        show_message(text, MessageKind::Error, MessageButtons::Ok);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 }  // namespace
+
+void note_command_begun() noexcept {
+    command_began = drawing_mark();
+    refusals_at_begin = memory_shortages();
+}
+
+void tell_memory_shortage(unsigned long saves_before, bool stopped) noexcept {
+    // After the emergency save its own message has said what happens (the
+    // program ends); a second box would only stack on it.
+    if (state.ops.skip_preview_picture || shortage_told) return;
+    shortage_told = true;
+    const char* text = msg_out_of_memory;
+    if (drawings_saved() != saves_before)
+        text = stopped ? msg_out_of_memory_after_save : msg_out_of_memory_saved_in_full;
+    else if (drawing_mark() != command_began)
+        text = msg_out_of_memory_carried_out;
+    if (!show_shortage(text)) {
+        untold = text;
+        std::fputs("zelkora: the shortage of memory is told once there is memory for the message\n", stderr);
+    }
+}
 
 void note_drawing_saved() noexcept { ++saves_counted; }
 
-void forget_drawings_saved() noexcept { saves_counted = 0; }
+void forget_drawings_saved() noexcept {
+    saves_counted = 0;
+    shortage_told = false;
+    untold = nullptr;
+}
 
 unsigned long drawings_saved() noexcept { return saves_counted.load(); }
 
@@ -44,12 +106,7 @@ void report_command_failure(const char* where, unsigned long saves_before) noexc
             // Told here: a shortage the reserve covered before is part of it.
             take_memory_shortage();
             record_fault(where, "Arbeitsspeicher erschöpft");
-            // After the emergency save its own message has said what happens
-            // (the program ends); a second box would only stack on it.
-            const bool saved = drawings_saved() != saves_before;
-            if (!state.ops.skip_preview_picture)
-                show_message(saved ? msg_out_of_memory_after_save : msg_out_of_memory, MessageKind::Error,
-                             MessageButtons::Ok);
+            tell_memory_shortage(saves_before, true);
         } catch (...) {
             record_current_exception(where);
         }
@@ -65,15 +122,18 @@ void memory_shortage_safe_point(const char* where, unsigned long saves_before) n
     // Taken again first, so that the message has its cover; not while the
     // emergency save runs or after it: its copy wants every byte.
     if (!state.ops.skip_preview_picture && !shortage_reserve_held()) hold_shortage_reserve();
-    if (!shortage) return;
-    try {
-        record_fault(where, "Arbeitsspeicher knapp: die Reserve des Befehls ist aufgebraucht");
-        if (!state.ops.skip_preview_picture)
-            show_message(drawings_saved() != saves_before ? msg_out_of_memory_after_save : msg_out_of_memory,
-                         MessageKind::Error, MessageButtons::Ok);
-    } catch (...) {
-        std::fprintf(stderr, "zelkora: %s: the shortage of memory could not be reported\n", where);
+    if (shortage) {
+        try {
+            record_fault(where, "Arbeitsspeicher knapp: die Reserve des Befehls ist aufgebraucht");
+        } catch (...) {
+            std::fprintf(stderr, "zelkora: %s: the shortage of memory could not be recorded\n", where);
+        }
+        tell_memory_shortage(saves_before, false);
     }
+    if (untold && !state.ops.skip_preview_picture && show_shortage(untold)) untold = nullptr;
+    // A command that ended without a refusal, the reserve held again (and
+    // the last shortage told): the next shortage is a new one, and told.
+    if (shortage_reserve_held() && !untold && memory_shortages() == refusals_at_begin) shortage_told = false;
 }
 
 namespace {

@@ -8,6 +8,8 @@
 //   run_guarded                 runs one command, event or tick; a failure ends there
 //   report_command_failure      inside a catch block: records the fault, tells the user
 //   memory_shortage_safe_point  a shortage the reserve covered is told, the reserve taken again
+//   tell_memory_shortage        a shortage told as what it left of the drawing, once until the reserve is back
+//   note_command_begun          the drawing as the outermost command finds it (run_guarded marks it)
 //   msg_out_of_memory, msg_out_of_memory_after_save   (the string table: model/settings/message_texts.h)
 //   note_drawing_saved, drawings_saved, forget_drawings_saved   the saves of the drawing's file, counted
 //   install_termination_copy    the emergency copy on an unexpected end (std::terminate, a fatal signal)
@@ -24,11 +26,30 @@ namespace zk {
 // failure after it is not told as one that left the drawing unsaved.
 void note_drawing_saved() noexcept;
 unsigned long drawings_saved() noexcept;
-// The count back to none: a program started afresh in the same process.
+// The count back to none, no shortage told: a program started afresh in the
+// same process.
 void forget_drawings_saved() noexcept;
 
 // saves_before: drawings_saved() when the command began.
 void report_command_failure(const char* where, unsigned long saves_before) noexcept;
+
+// What the drawing is as the outermost command, event or tick begins, so
+// that a shortage met on the way is told as what it left: a command whose
+// change stands (the shortage met in a question before it, in the lists or
+// the redraw after it, in an undo) is not told as taken back.
+void note_command_begun() noexcept;
+
+// Tells the running command's shortage of memory with the sentence that
+// says what the drawing is now: taken back (or never changed) and as before
+// the command; carried out with memory short; saved. stopped: the command
+// was broken off by the failure (the rest of it did not run). Told once
+// while the shortage lasts: until a command, event or tick ends without a
+// refusal and with the new handler's part of the reserve held again, a
+// further shortage goes on quietly (it is recorded), so that no box follows
+// every mouse move or timer tick. Nothing is told after the
+// emergency save, whose own message said what happens. A message that finds
+// no memory to be shown is shown at the next safe point that has it.
+void tell_memory_shortage(unsigned long saves_before, bool stopped) noexcept;
 
 // What ends the program unexpectedly passes through the handlers installed
 // here, which write the emergency copy before the program ends: an exception
@@ -54,9 +75,9 @@ bool write_termination_copy(bool from_signal = false) noexcept;
 
 // The end of a command, event or tick: a refused allocation that the new
 // handler's part of the memory reserve let through (platform/large_block.h)
-// is told here, once, as a failure of the command would be (the edit it met
-// has been taken back by its EditScope), and the handler's part is taken
-// again when the system has it to give.
+// is told here, once, as what it left of the drawing (an edit it met inside
+// its step has been taken back by its EditScope), and the handler's part is
+// taken again when the system has it to give.
 void memory_shortage_safe_point(const char* where, unsigned long saves_before) noexcept;
 
 // Commands, events and ticks under way (one runs inside another while a
@@ -68,7 +89,7 @@ inline int guarded_runs_under_way = 0;
 template <class F, class Recover>
 void run_guarded(const char* where, F&& run, Recover&& recover) noexcept {
     const unsigned long saves_before = drawings_saved();
-    ++guarded_runs_under_way;
+    if (guarded_runs_under_way++ == 0) note_command_begun();
     try {
         run();
     } catch (...) {

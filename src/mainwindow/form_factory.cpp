@@ -119,7 +119,7 @@ bool create_dialog_by_name(const std::string& name) {
         factory.current = nullptr;
         // Told here: the command goes on without its form.
         take_memory_shortage();
-        show_message(msg_out_of_memory, MessageKind::Error, MessageButtons::Ok);
+        tell_memory_shortage(drawings_saved(), true);
         return false;
     } catch (...) {
         record_current_exception("create_dialog_by_name");

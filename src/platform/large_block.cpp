@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
@@ -12,6 +13,7 @@ namespace {
 
 std::atomic<size_t> held_bytes{0};
 std::atomic<size_t> block_limit{0};
+std::atomic<bool> reserve_refused{false};
 std::atomic<unsigned long> refused_allocations{0};
 
 // A large block the system refused counts among the refused allocations; it
@@ -93,7 +95,7 @@ void free_large_block(void* block, size_t bytes) noexcept {
 
 bool hold_memory_reserve(size_t bytes) {
     if (reserve_block) return true;
-    if (bytes == 0) return false;
+    if (bytes == 0 || reserve_refused.load()) return false;
     // Mapped directly, never from the heap: given back, the pages return to
     // the system at once and whatever allocator needs them can take them.
     void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
@@ -129,7 +131,7 @@ std::atomic<unsigned long> covered_refusals{0};
 
 bool hold_shortage_reserve(size_t bytes) {
     if (shortage_block.load()) return true;
-    if (bytes == 0) return false;
+    if (bytes == 0 || reserve_refused.load()) return false;
     void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (p == MAP_FAILED) return false;
     shortage_size = bytes;
@@ -155,14 +157,17 @@ namespace {
 // a destructor): the only answer every caller can take is the memory. The
 // handler's part goes back and the allocation is tried again; only when that
 // part is spent does the failure travel as an exception.
-void count_refusal() {
+// True when the handler's part went back for it: then try again.
+bool cover_refusal() noexcept {
     refused_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (release_shortage_reserve()) {
-        covered_refusals.fetch_add(1);
-        shortage_marked.store(true);
-        return;
-    }
-    throw std::bad_alloc();
+    if (!release_shortage_reserve()) return false;
+    covered_refusals.fetch_add(1);
+    shortage_marked.store(true);
+    return true;
+}
+
+void count_refusal() {
+    if (!cover_refusal()) throw std::bad_alloc();
 }
 
 }  // namespace
@@ -178,6 +183,87 @@ bool take_memory_shortage() noexcept { return shortage_marked.exchange(false); }
 unsigned long memory_shortages_covered() noexcept { return covered_refusals.load(); }
 
 void set_large_block_limit(size_t bytes) noexcept { block_limit = bytes; }
+
+void set_reserve_refused(bool refused) noexcept { reserve_refused = refused; }
+
+// ---- the plain allocations
+//
+// The program's malloc, calloc and realloc stand in front of the C
+// library's: every library of the process (Qt's among them) takes its
+// memory through them. A sanitizer build keeps the sanitizer's own.
+
+namespace {
+
+std::atomic<long> system_countdown{-1};
+std::atomic<bool> system_refused{false};
+
+// The seam: true for exactly the allocation armed to fail.
+bool refused_by_system() noexcept {
+    long left = system_countdown.load(std::memory_order_relaxed);
+    while (left >= 0) {
+        if (system_countdown.compare_exchange_weak(left, left - 1, std::memory_order_relaxed)) {
+            if (left != 0) return false;
+            system_refused = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void refuse_system_allocation_after(long n) noexcept {
+    if (n >= 0) system_refused = false;  // disarmed, it still says whether the armed one was refused
+    system_countdown = n;
+}
+
+long system_allocations_left() noexcept { return system_countdown.load(); }
+
+bool system_allocation_refused() noexcept { return system_refused.load(); }
+
+#ifdef ZK_LARGE_BLOCKS_FROM_HEAP
+bool system_allocations_watched() noexcept { return false; }
+#else
+bool system_allocations_watched() noexcept { return true; }
+#endif
+
+}  // namespace zk
+
+#ifndef ZK_LARGE_BLOCKS_FROM_HEAP
+extern "C" {
+
+void* __libc_malloc(size_t bytes);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* block, size_t bytes);
+
+// A refusal is taken as the new handler takes one; a request no memory could
+// meet (a size past the address space) is refused as the C library refuses
+// it, and spends nothing.
+void* malloc(size_t bytes) noexcept {
+    void* p = zk::refused_by_system() ? nullptr : __libc_malloc(bytes);
+    if (!p && bytes <= PTRDIFF_MAX && zk::cover_refusal()) p = __libc_malloc(bytes);
+    return p;
+}
+
+void* calloc(size_t count, size_t size) noexcept {
+    size_t bytes = 0;
+    if (__builtin_mul_overflow(count, size, &bytes)) return __libc_calloc(count, size);
+    void* p = zk::refused_by_system() ? nullptr : __libc_calloc(count, size);
+    if (!p && bytes <= PTRDIFF_MAX && zk::cover_refusal()) p = __libc_calloc(count, size);
+    return p;
+}
+
+// realloc(p, 0) frees and gives nothing back: no refusal.
+void* realloc(void* block, size_t bytes) noexcept {
+    void* p = zk::refused_by_system() ? nullptr : __libc_realloc(block, bytes);
+    if (!p && bytes != 0 && bytes <= PTRDIFF_MAX && zk::cover_refusal()) p = __libc_realloc(block, bytes);
+    return p;
+}
+
+}  // extern "C"
+#endif
+
+namespace zk {
 
 size_t large_block_bytes() noexcept { return held_bytes.load(std::memory_order_relaxed); }
 

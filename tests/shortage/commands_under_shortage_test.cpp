@@ -174,7 +174,7 @@ protected:
 
     // What a failure in the middle of this command may say.
     bool allowed(const std::string& message) const {
-        if (message == msg_out_of_memory) return true;
+        if (message == msg_out_of_memory || message == msg_out_of_memory_carried_out) return true;
         const Command& c = GetParam();
         // Only a save may say that it saved the drawing before the rest failed.
         if (message == msg_out_of_memory_after_save) return c.saves && !c.autosave;
@@ -236,6 +236,12 @@ protected:
         const std::string after = live_bytes();
         EXPECT_TRUE(after == before || after == completed)
             << n << ": " << after.size() << " bytes, before " << before.size() << ", completed " << completed.size();
+        // What the message says of the drawing is what the drawing is.
+        for (const std::string& m : shown) {
+            if (before == completed) break;
+            if (m == msg_out_of_memory) EXPECT_EQ(after, before) << n << ": " << m;
+            if (m == msg_out_of_memory_carried_out) EXPECT_EQ(after, completed) << n << ": " << m;
+        }
         if (c.saves) {
             // A save that wrote the file is never told as one that failed:
             // what failed after it says that the drawing was saved.

@@ -36,6 +36,14 @@ inline void arm_all(long n) {
     countdown = n;
 }
 inline void disarm() { countdown = -1; }
+// A shortage that lasts: from begin_lasting_shortage() on, every allocation
+// the program makes itself through its operator new is refused, but for the
+// try again after the new handler gave back its part of the memory reserve,
+// until end_lasting_shortage() (emergency_copy_test.cpp). reserve_refused:
+// neither part of the reserve can be taken again meanwhile (else the system
+// gives it, and the next refusal takes it back at once).
+void begin_lasting_shortage(bool reserve_refused);
+void end_lasting_shortage();
 // Whether the allocation armed for failed since arm().
 inline bool fired() { return refused.load(); }
 

@@ -46,6 +46,10 @@ struct Shortage {
     long long handler_part = 0;      // the new handler's part of it held when it began
 };
 Shortage shortage;
+// A shortage that lasts: every allocation the program makes itself is
+// refused, but for the one try again after the new handler gave back its
+// part of the reserve (Qt's own cannot pass a failure on; see below).
+std::atomic<bool> lasting{false};
 
 long long room() {
     const long long released = zk::memory_reserve_held() ? 0 : shortage.reserve;
@@ -82,13 +86,14 @@ bool made_inside_qt(void* caller) {
 // which would end the program rather than fail.
 void* take(size_t n, void* caller) {
     namespace counted = zk::test::counted_allocation;
-    for (;;) {
+    for (bool given_back = false;; given_back = true) {
         const bool armed = counted::countdown.load(std::memory_order_relaxed) >= 0;
         const bool refuse =
             (armed && (counted::qt_too.load(std::memory_order_relaxed) || !made_inside_qt(caller)) &&
              counted::refuse_now()) ||
             (shortage.on.load(std::memory_order_relaxed) &&
-             shortage.held.load(std::memory_order_relaxed) + (long long)n > room());
+             shortage.held.load(std::memory_order_relaxed) + (long long)n > room()) ||
+            (lasting.load(std::memory_order_relaxed) && !given_back && !made_inside_qt(caller));
         if (!refuse) {
             if (void* p = std::malloc(n ? n : 1)) {
                 if (shortage.on.load(std::memory_order_relaxed))
@@ -132,6 +137,16 @@ void* operator new[](size_t n, const std::nothrow_t&) noexcept {
 }
 void operator delete(void* p, const std::nothrow_t&) noexcept { give(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { give(p); }
+
+void zk::test::counted_allocation::begin_lasting_shortage(bool reserve_refused) {
+    zk::set_reserve_refused(reserve_refused);
+    lasting = true;
+}
+
+void zk::test::counted_allocation::end_lasting_shortage() {
+    lasting = false;
+    zk::set_reserve_refused(false);
+}
 
 using namespace zk;
 

@@ -5,14 +5,17 @@
 // does. Whatever step it hits, inside the program or inside Qt (a widget
 // made, a model deleted, an event posted), the program goes on: the drawing
 // stands as before the command or as the command leaves it, the command that
-// met the shortage ends with the out-of-memory message, the next command
-// works, and the handler's part of the reserve is held again.
+// met the shortage ends with one message, which says which of the two it is,
+// the next command works, and the handler's part of the reserve is held
+// again. The same with the system's malloc refusing instead (Qt's text and
+// array data), the commands chosen from their menus with the keyboard.
 //
 // The steps tried are spread evenly over each command, so that the program's
 // time stays bounded under the sanitizers: up to 60 for the layer commands,
 // the DXF import, "Zuladen", "Zeichnungsoptionen" (with OK and with
-// "Abbrechen") and a wall drawn with the mouse, every step where a command
-// takes no more; up to 8 for each form the form factory makes.
+// "Abbrechen"), the automatic save and a wall drawn with the mouse, every
+// step where a command takes no more; up to 8 for each form the form factory
+// makes. ZK_EVERY_STEP=1 tries every step.
 
 #include <gtest/gtest.h>
 
@@ -22,12 +25,16 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QPointer>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
@@ -39,8 +46,10 @@
 
 #include "counted_allocation.h"
 #include "exchange/import_scale_dialog.h"
+#include "files/document_files.h"
 #include "files/drawing_writer.h"
 #include "mainwindow/command_guard.h"
+#include "mainwindow/document_commands.h"
 #include "mainwindow/drawing_options.h"
 #include "mainwindow/form_factory.h"
 #include "mainwindow/layer_commands.h"
@@ -49,6 +58,7 @@
 #include "model/edits/edit_scope.h"
 #include "model/settings/message_texts.h"
 #include "model/state/tool_numbers.h"
+#include "platform/clock.h"
 #include "model/store/groups.h"
 #include "model/store/object_store.h"
 #include "model/store/store_check.h"
@@ -65,6 +75,9 @@ namespace counted = test::counted_allocation;
 const std::string out_of_memory =
     "Nicht genügend Arbeitsspeicher! Der Befehl wurde abgebrochen, die Zeichnung ist so geblieben, wie sie vor dem "
     "Befehl war.";
+const std::string carried_out =
+    "Nicht genügend Arbeitsspeicher! Der Befehl wurde ausgeführt, aber der Arbeitsspeicher ist knapp. Bitte "
+    "speichern Sie die Zeichnung.";
 const std::string delete_layer_question = "Wollen Sie die aktuelle Ebene wirklich löschen?";
 
 const char* const dxf_text =
@@ -83,7 +96,14 @@ struct Command {
     // Runs at most (each opens the drawing, runs the command and the next
     // one): every step of a small command, an even spread of a larger one.
     long runs = 60;
+    // The automatic save: what it finishes is the copy beside the drawing.
+    bool autosave = false;
 };
+
+// Which allocations a run counts and refuses: the program's operator new
+// (Qt's own included), or the system's malloc, calloc and realloc beneath
+// everything (Qt's text and array data included).
+enum class Seam { operator_new, system };
 
 class ReserveCoversShortage : public test::ShortageWindowTest {
 public:
@@ -104,12 +124,52 @@ public:
             QCoreApplication::sendEvent(zf, &e);
         }
     }
+    void send_mouse(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QWidget* zf = window->Zeichenflaeche;
+        QMouseEvent e(type, QPointF(p), QPointF(zf->mapToGlobal(p)), button, buttons, Qt::NoModifier);
+        e.setTimestamp(ulong(mouse_time += 5000));
+        QCoreApplication::sendEvent(zf, &e);
+    }
+    static void add_a_line() {
+        run_guarded("Linie", [] {
+            EditScope scope(EditKind::new_objects);
+            stamp_new_object(test::add_view_line(0, 200, 200, 220, 205));
+        });
+    }
+    void press_on_surface(QPoint p) {
+        send_mouse(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+        send_mouse(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+    }
+    void move_on_surface(QPoint p, bool held) {
+        send_mouse(QEvent::MouseMove, p, Qt::NoButton, held ? Qt::MouseButtons(Qt::LeftButton) : Qt::NoButton);
+    }
     // As a while after the run before: the layer box's popup took the
     // activation, which the offscreen platform does not give back, and the
     // press that closed its message box is long gone.
     void surface_at_rest() {
         state.window.main_window_active = 1;
         window->Timer1Timer();
+    }
+    void press_escape() {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), &esc);
+    }
+    // A menu command as the keyboard chooses it: its menu open, the entry
+    // marked, Return.
+    void choose(const char* action) {
+        QAction* a = window->action(action);
+        ASSERT_NE(a, nullptr) << action;
+        QMenu* menu = nullptr;
+        for (QObject* o : a->associatedObjects())
+            if ((menu = qobject_cast<QMenu*>(o))) break;
+        ASSERT_NE(menu, nullptr) << action;
+        const bool enabled = a->isEnabled();
+        a->setEnabled(true);
+        menu->popup(window->mapToGlobal(QPoint(20, 20)));
+        menu->setActiveAction(a);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(menu, &enter);
+        a->setEnabled(enabled);
     }
     void press_button(const char* name) {
         auto* b = window->findChild<QToolButton*>(name);
@@ -163,6 +223,7 @@ protected:
     // The drawing as saved, opened, its second layer current.
     void fresh_drawing() {
         QFile::remove(folder.filePath("Notsicherung.zkz"));
+        QFile::remove(folder.filePath("plan_autosave.ZKZ"));
         state.ops.skip_preview_picture = 0;
         state.ops.abort_requested = 0;
         ASSERT_TRUE(hold_memory_reserve());
@@ -181,6 +242,26 @@ protected:
         return shown;
     }
 
+    // What the command leaves: the drawing, and the automatic save's copy.
+    std::string outcome(const Command& c) const {
+        std::string now = live_bytes();
+        if (c.autosave) now += is_good_drawing_file(path("plan_autosave.ZKZ")) ? "|copy written" : "|no copy";
+        return now;
+    }
+
+    void arm(long n) {
+        if (seam == Seam::system)
+            refuse_system_allocation_after(n);
+        else
+            counted::arm_all(n);
+    }
+    void disarm() {
+        counted::disarm();
+        refuse_system_allocation_after(-1);
+    }
+    long left() const { return seam == Seam::system ? system_allocations_left() : counted::countdown.load(); }
+    bool fired() const { return seam == Seam::system ? system_allocation_refused() : counted::fired(); }
+
     // The command once with nothing refused: what it leaves, and how many
     // allocations it makes.
     long clean_run(const Command& c) {
@@ -188,15 +269,15 @@ protected:
         c.prepare(*this);
         modal_poll->start();
         constexpr long plenty = long(1) << 40;
-        counted::arm_all(plenty);
+        arm(plenty);
         c.run(*this);
-        const long taken = plenty - counted::countdown.load();
-        counted::disarm();
+        const long taken = plenty - left();
+        disarm();
         modal_poll->stop();
-        EXPECT_FALSE(counted::fired());
+        EXPECT_FALSE(fired());
         EXPECT_EQ(told(), std::vector<std::string>{}) << c.name;
         EXPECT_EQ(take_diagnostic_entries().size(), 0u) << c.name;
-        completed = live_bytes();
+        completed = outcome(c);
         return taken;
     }
 
@@ -205,14 +286,14 @@ protected:
     bool run_failing_at(const Command& c, long n) {
         fresh_drawing();
         c.prepare(*this);
-        const std::string before = live_bytes();
+        const std::string before = outcome(c);
         const unsigned long refused_before = memory_shortages();
         modal_poll->start();
-        counted::arm_all(n);
+        arm(n);
         c.run(*this);
-        counted::disarm();
+        disarm();
         modal_poll->stop();
-        if (!counted::fired()) {
+        if (!fired()) {
             told();
             take_diagnostic_entries();
             return false;
@@ -224,15 +305,27 @@ protected:
         }
         // The shortage was met, and told once where the command stopped.
         EXPECT_GT(memory_shortages(), refused_before) << c.name << " " << n;
-        EXPECT_EQ(told(), std::vector<std::string>{out_of_memory}) << c.name << " " << n;
+        const std::vector<std::string> shown = told();
         EXPECT_FALSE(memory_shortage_marked()) << c.name << " " << n;
         take_diagnostic_entries();
         EXPECT_FALSE(QFileInfo::exists(folder.filePath("Notsicherung.zkz"))) << c.name << " " << n;
-        // The drawing as before the command, or as the command leaves it.
-        const std::string after = live_bytes();
-        EXPECT_TRUE(after == before || after == completed)
-            << c.name << " " << n << ": " << after.size() << " bytes, before " << before.size() << ", completed "
-            << completed.size();
+        // The drawing as before the command, or as the command leaves it,
+        // and the one message says which.
+        const std::string after = outcome(c);
+        if (after == before && after == completed) {
+            EXPECT_TRUE(shown == std::vector<std::string>{out_of_memory} ||
+                        shown == std::vector<std::string>{carried_out})
+                << c.name << " " << n << ": " << testing::PrintToString(shown);
+        } else if (after == before) {
+            ++taken_back;
+            EXPECT_EQ(shown, std::vector<std::string>{out_of_memory}) << c.name << " " << n << ": as before";
+        } else if (after == completed) {
+            ++carried;
+            EXPECT_EQ(shown, std::vector<std::string>{carried_out}) << c.name << " " << n << ": carried out";
+        } else {
+            ADD_FAILURE() << c.name << " " << n << ": " << after.size() << " bytes, before " << before.size()
+                          << ", completed " << completed.size();
+        }
         // Both parts of the reserve are held again.
         EXPECT_TRUE(shortage_reserve_held()) << c.name << " " << n;
         EXPECT_TRUE(memory_reserve_held()) << c.name << " " << n;
@@ -263,14 +356,18 @@ protected:
     }
 
     // Steps spread evenly over the command until it runs through.
+    // ZK_EVERY_STEP=1 in the environment tries every step (minutes per
+    // command in a Debug build).
     void sweep(const Command& c) {
         clean_run(c);  // the first run makes what every later one finds made
         const long total = clean_run(c);
         ASSERT_GT(total, 0) << c.name;
         int met = 0, through_in_a_row = 0;
+        taken_back = carried = 0;
         // Spread over the command's steps, so that the program's time stays
         // bounded under the sanitizers.
-        const long stride = std::max(1L, (total + c.runs - 1) / c.runs);
+        const bool every_step = qEnvironmentVariableIntValue("ZK_EVERY_STEP") == 1;
+        const long stride = every_step ? 1 : std::max(1L, (total + c.runs - 1) / c.runs);
         for (long n = 0; n < total + 20 * stride; n += stride) {
             if (run_failing_at(c, n)) {
                 ++met;
@@ -281,15 +378,18 @@ protected:
             if (HasFailure()) break;
         }
         EXPECT_GT(met, 0) << c.name;
-        std::printf("%s: %ld allocations in a clean run, %d refusals met (stride %ld), %d program ends\n", c.name,
-                    total, met, stride, ends);
+        std::printf(
+            "%s: %ld allocations in a clean run, %d refusals met (stride %ld): %d as before, %d carried out; %d "
+            "program ends\n",
+            c.name, total, met, stride, taken_back, carried, ends);
         steps_met += met;
     }
 
     QByteArray plan;
     std::string completed;
     QPointer<QTimer> modal_poll;
-    int ends = 0, steps_met = 0;
+    int ends = 0, steps_met = 0, taken_back = 0, carried = 0;
+    Seam seam = Seam::operator_new;
     long mouse_time = 0;
 };
 
@@ -304,6 +404,13 @@ void click_in_options(ReserveCoversShortage& t, const char* button, const char* 
         if (scale)
             if (auto* r = d->findChild<QRadioButton*>(scale)) r->click();
         if (auto* b = d->findChild<QPushButton*>(button)) b->click();
+    };
+}
+
+void import_dxf_closing_its_dialog(ReserveCoversShortage& t) {
+    script_file_dialog_answers({t.path("grundriss.dxf")});
+    t.on_modal = [](QWidget*) {
+        if (importformat && importformat->isVisible()) importformat->BitBtn2->click();
     };
 }
 
@@ -324,13 +431,7 @@ TEST_F(ReserveCoversShortage, LayerCommandsGoOnAtEveryStep) {
 
 TEST_F(ReserveCoversShortage, ImportAndMergeGoOnAtEveryStep) {
     const Command commands[] = {
-        {"DXF import",
-         [](ReserveCoversShortage& t) {
-             script_file_dialog_answers({t.path("grundriss.dxf")});
-             t.on_modal = [](QWidget*) {
-                 if (importformat && importformat->isVisible()) importformat->BitBtn2->click();
-             };
-         },
+        {"DXF import", import_dxf_closing_its_dialog,
          [](ReserveCoversShortage& t) {
              t.trigger("DXFDWG1");
              take_file_dialog_requests();
@@ -355,6 +456,150 @@ TEST_F(ReserveCoversShortage, DrawingOptionsGoOnAtEveryStep) {
     };
     for (const Command& c : commands) sweep(c);
     EXPECT_EQ(ends, 0);
+}
+
+// The automatic save, started by Esc as a user starts it: its copy is
+// written or not, and the message says which.
+TEST_F(ReserveCoversShortage, TheAutomaticSaveGoesOnAtEveryStep) {
+    const Command c{"automatische Sicherung",
+                    [](ReserveCoversShortage&) {
+                        run_guarded("Linie", [] {
+                            EditScope scope(EditKind::new_objects);
+                            stamp_new_object(test::add_view_line(0, 200, 200, 220, 205));
+                        });
+                        state.settings.autosave_enabled = 1;
+                        state.settings.autosave_interval = 1;
+                        state.document.autosave_start_tick = tick_ms() - 1000;
+                        state.document.last_integrity_check_tick = tick_ms();
+                    },
+                    [](ReserveCoversShortage& t) { t.press_escape(); },
+                    60,
+                    true};
+    sweep(c);
+    EXPECT_EQ(ends, 0);
+}
+
+// A refused malloc (Qt's text and array data among them) ends as a refused
+// operator new does, on the way a user starts the command: its menu chosen
+// with the keyboard.
+TEST_F(ReserveCoversShortage, ARefusedMallocEndsLikeARefusedNewOnTheEventPath) {
+    if (!system_allocations_watched()) GTEST_SKIP() << "the sanitizer's allocator stands in front of the system's";
+    seam = Seam::system;
+    const Command commands[] = {
+        {"layer delete (malloc)", [](ReserveCoversShortage&) { script_message_answers({MessageResult::Yes}); },
+         [](ReserveCoversShortage& t) { t.choose("AktuelleEbenelschen1"); }},
+        {"DXF import (malloc)", import_dxf_closing_its_dialog,
+         [](ReserveCoversShortage& t) {
+             t.choose("DXFDWG1");
+             take_file_dialog_requests();
+         }},
+        {"Zeichnungsoptionen OK (malloc)",
+         [](ReserveCoversShortage& t) { click_in_options(t, "Button1", "RadioButton18"); },
+         [](ReserveCoversShortage& t) { t.choose("Projektoptionen1"); }},
+    };
+    for (const Command& c : commands) sweep(c);
+    EXPECT_EQ(ends, 0);
+}
+
+// A shortage that lasts ten seconds, every allocation of the program refused
+// but the one the reserve gave back for, while the mouse drags a frame or
+// while the automatic save runs, the window's timers ticking: it is told
+// once, whatever the events in between met, whether the system gives the
+// reserve again at every safe point or not (then even the message finds no
+// memory, and it is told as soon as it does); once memory is back the
+// reserve is held again and a line can be drawn.
+// Begins the lasting shortage once the automatic save has held the window off.
+class ShortageOnceSaving : public QObject {
+public:
+    bool reserve_refused = false;
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (e->type() == QEvent::EnabledChange && w && !w->isEnabled() && document_state.autosave_in_progress)
+            counted::begin_lasting_shortage(reserve_refused);
+        return false;
+    }
+};
+
+TEST_F(ReserveCoversShortage, ALastingShortageIsToldOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(ReserveCoversShortage&)> prepare;  // before the shortage
+        std::function<void(ReserveCoversShortage&)> start;    // as it begins
+        bool drag = false;
+        // The system gives the reserve again at every safe point, or keeps
+        // it (then even the message finds no memory while it lasts).
+        bool reserve_refused = false;
+    };
+    const auto press = [](ReserveCoversShortage& t) { t.press_on_surface({100, 100}); };
+    const auto nothing = [](ReserveCoversShortage&) {};
+    const auto autosave_due = [](ReserveCoversShortage&) {
+        // Due once: the next one is a minute away.
+        state.settings.autosave_enabled = 1;
+        state.settings.autosave_interval = 60000;
+        state.document.autosave_start_tick = tick_ms() - 61000;
+    };
+    const auto escape = [](ReserveCoversShortage& t) { t.press_escape(); };
+    const Case cases[] = {
+        {"drag", press, nothing, true, false},
+        {"automatic save", autosave_due, escape, false, false},
+        {"drag, no reserve", press, nothing, true, true},
+        {"automatic save, no reserve", autosave_due, escape, false, true},
+    };
+    for (const Case& c : cases) {
+        fresh_drawing();
+        surface_at_rest();
+        add_a_line();
+        c.prepare(*this);
+        const int autosaves = state.document.autosave_count;
+        const unsigned long refused_before = memory_shortages();
+        // The automatic save holds the window off while it writes: the
+        // shortage begins there.
+        ShortageOnceSaving during_save;
+        during_save.reserve_refused = c.reserve_refused;
+        if (c.drag)
+            counted::begin_lasting_shortage(c.reserve_refused);
+        else
+            window->installEventFilter(&during_save);
+        c.start(*this);
+        QElapsedTimer lasting;
+        lasting.start();
+        for (int i = 0; lasting.elapsed() < 10000; ++i) {
+            move_on_surface({100 + i % 300, 100 + i % 170}, c.drag);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(20);
+        }
+        window->removeEventFilter(&during_save);
+        counted::end_lasting_shortage();
+        EXPECT_GT(memory_shortages(), refused_before) << c.name;
+        std::printf("%s: %lu allocations refused in 10 s, %d automatic copies written\n", c.name,
+                    memory_shortages() - refused_before, state.document.autosave_count - autosaves);
+        // Memory is back: the next event ends with the reserve held again.
+        if (c.drag)
+            send_mouse(QEvent::MouseButtonRelease, {120, 130}, Qt::LeftButton, Qt::NoButton);
+        else
+            move_on_surface({50, 50}, false);
+        // Told once: at the latest here, where there is memory for the message.
+        const std::vector<std::string> shown = told();
+        EXPECT_EQ(shown.size(), 1u) << c.name << ": " << testing::PrintToString(shown);
+        for (const std::string& m : shown) EXPECT_TRUE(m == out_of_memory || m == carried_out) << c.name << ": " << m;
+        EXPECT_TRUE(shortage_reserve_held()) << c.name;
+        EXPECT_TRUE(memory_reserve_held()) << c.name;
+        EXPECT_EQ(closed, 0) << c.name;
+        EXPECT_FALSE(document_state.autosave_in_progress) << c.name;
+        EXPECT_EQ(state.ops.operation_busy, 0) << c.name;
+        EXPECT_TRUE(window->isEnabled()) << c.name;
+        take_diagnostic_entries();
+        // A line drawn with the mouse.
+        surface_at_rest();
+        press_button("ToolButton119");
+        const int32_t objects = store.object_count;
+        click_surface({300, 300});
+        click_surface({400, 340});
+        press_escape();
+        EXPECT_EQ(store.object_count, objects + 1) << c.name;
+        EXPECT_EQ(told(), std::vector<std::string>{}) << c.name;
+        EXPECT_EQ(take_diagnostic_entries().size(), 0u) << c.name;
+    }
 }
 
 // A gesture on the surface ends as a menu command does: the shortage its

@@ -39,10 +39,13 @@ protected:
     // held again after one, whatever it spent.
     void SetUp() override {
         counted_allocation::disarm();
+        counted_allocation::end_lasting_shortage();
         MainWindowTest::SetUp();
     }
     void TearDown() override {
         counted_allocation::disarm();
+        counted_allocation::end_lasting_shortage();
+        refuse_system_allocation_after(-1);
         if (!memory_reserve_held()) hold_memory_reserve();
         hold_shortage_reserve();
         MainWindowTest::TearDown();

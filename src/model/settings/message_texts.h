@@ -19,6 +19,18 @@ inline constexpr const char* msg_out_of_memory_after_save =
     "Nicht genügend Arbeitsspeicher! Die Zeichnung wurde gespeichert; was der Befehl danach tun sollte, wurde "
     "abgebrochen.";
 
+// A command that met a shortage after its change was in the drawing (a
+// question box before it, the lists and the redraw after it, an undo): the
+// change stands, and the user should save while the program still can.
+inline constexpr const char* msg_out_of_memory_carried_out =
+    "Nicht genügend Arbeitsspeicher! Der Befehl wurde ausgeführt, aber der Arbeitsspeicher ist knapp. Bitte "
+    "speichern Sie die Zeichnung.";
+
+// A save that wrote the drawing and ran to its end, with memory running
+// short on the way: nothing was broken off.
+inline constexpr const char* msg_out_of_memory_saved_in_full =
+    "Nicht genügend Arbeitsspeicher! Die Zeichnung wurde gespeichert, aber der Arbeitsspeicher ist knapp.";
+
 struct SystemTexts {
     std::string msg_save_drawing_question;  // 60000
     std::string msg_move_to_sub_layer_question;  // 60001
