@@ -465,10 +465,10 @@ void Tdwgdialog::convert_cad_spline(const CadEntity& e) {
     plain_shape(p);
 }
 
-// A curve with knots and weights as objects of the Bezier kind whose
-// drawing lies within 0.1 % of the curve's size (the pieces are held to a
-// little less: their fit is checked at samples), a curve of degree 1 as
-// lines.
+// A curve with knots and weights as one object of the program's spline kind
+// whose drawing lies within 0.1 % of the curve's size (the fit holds it to
+// a little less: it is measured at samples), more only where the curve
+// turns a corner or is too long for one; a curve of degree 1 as lines.
 void Tdwgdialog::convert_cad_curve(const CadEntity& e) {
     NurbsCurve curve;
     curve.degree = e.degree;
@@ -478,16 +478,21 @@ void Tdwgdialog::convert_cad_curve(const CadEntity& e) {
     const size_t n = curve.points.size();
     if (n < size_t(curve.degree) + 1 || curve.knots.size() != n + size_t(curve.degree) + 1 || curve.weights.size() != n)
         return;
-    const double tolerance = 0.8e-3 * curve_size(curve);
-    const std::vector<std::array<TPointD, 4>> pieces = curve_as_drawn_beziers(curve, tolerance);
-    if (curve.degree == 1) {
-        for (const std::array<TPointD, 4>& piece : pieces) line(piece[0], piece[3]);
-        return;
-    }
-    for (const std::array<TPointD, 4>& piece : pieces) {
+    const DrawnSplines drawn = curve_as_drawn_splines(curve, 0.8e-3);
+    for (const std::vector<TPointD>& points : drawn.objects) {
+        if (drawn.straight) {
+            for (size_t i = 1; i < points.size(); ++i) line(points[i - 1], points[i]);
+            continue;
+        }
+        for (size_t i = 0; i < points.size(); ++i) {
+            const TPointD p = at(points[i].x, points[i].y);
+            store.point_buffer_x[i] = p.x;
+            store.point_buffer_y[i] = p.y;
+        }
+        store.point_count = uint16_t(points.size());
         settle_line_style(run_->attributes);
-        const int32_t p = add_bezier_object(run_->attributes, at(piece[0].x, piece[0].y), at(piece[1].x, piece[1].y),
-                                            at(piece[2].x, piece[2].y), at(piece[3].x, piece[3].y));
+        const int32_t p = add_spline_object(run_->attributes);
+        store.point_count = 0;
         run_->stamp(p);
         plain_shape(p);
     }

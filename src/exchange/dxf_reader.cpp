@@ -321,7 +321,8 @@ public:
         spline_why_ = why_left_out();
         spline_attributes_ = current_attributes();
         spline_data_ = {};
-        spline_data_.degree = int(std::min<unsigned>(d.degree, 64));
+        // Any degree beyond the highest evaluated is told as such.
+        spline_data_.degree = int(std::min<unsigned>(d.degree, max_spline_degree + 1));
         spline_data_.start_tangent = spline_start_tangent_;
         spline_data_.end_tangent = spline_end_tangent_;
     }
@@ -481,9 +482,15 @@ private:
             std::optional<CadEntity> e = std::move(spline_);
             spline_.reset();
             // The curve in control-point form, which every affine transform keeps.
-            const std::optional<NurbsCurve> curve = dxf_spline_curve(spline_data_);
+            SplineFault fault = SplineFault::none;
+            const std::optional<NurbsCurve> curve = dxf_spline_curve(spline_data_, &fault);
             spline_data_ = {};
-            if (!leave_out(std::exchange(spline_why_, std::nullopt)) && curve) {
+            // A curve the spline's own data do not make is told, not replaced
+            // by one the file does not hold.
+            std::optional<CadLeftOut> why = std::exchange(spline_why_, std::nullopt);
+            if (!why && fault == SplineFault::damaged) why = CadLeftOut::damaged;
+            if (!why && fault == SplineFault::too_high) why = CadLeftOut::unshown;
+            if (!leave_out(why) && curve) {
                 e->degree = curve->degree;
                 e->points = curve->points;
                 e->knots = curve->knots;

@@ -1,5 +1,4 @@
 #include "exchange/dxf_splines.h"
-#include "model/geometry/geometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,12 +9,7 @@ namespace zk {
 
 namespace {
 
-// Degrees beyond the largest CAD programs write are refused: the work per
-// point grows with the degree's square.
-constexpr int max_degree = 32;
-// A knot span is cut into at most this many pieces on the way to the
-// tolerance, so that what a span brings stays bounded.
-constexpr int max_pieces_per_span = 64;
+constexpr int max_degree = max_spline_degree;
 constexpr int max_point_depth = 7;
 
 bool finite(TPointD p) { return std::isfinite(p.x) && std::isfinite(p.y); }
@@ -285,12 +279,14 @@ std::optional<NurbsCurve> through_fit_points(const DxfSplineData& s) {
 
 }  // namespace
 
-std::optional<NurbsCurve> dxf_spline_curve(const DxfSplineData& s) {
+std::optional<NurbsCurve> dxf_spline_curve(const DxfSplineData& s, SplineFault* fault) {
+    SplineFault found = SplineFault::none;
     const size_t count = s.control_points.size();
     const bool points_finite =
         std::all_of(s.control_points.begin(), s.control_points.end(), [](TPointD p) { return finite(p); });
     int degree = s.degree;
     const bool enough = degree >= 1 && degree <= max_degree && count >= size_t(degree) + 1;
+    std::optional<NurbsCurve> out;
     if (points_finite && count >= 2 && (enough || s.fit_points.size() < 2)) {
         NurbsCurve c;
         // Too few points for the degree and nothing else to go by: the
@@ -302,29 +298,25 @@ std::optional<NurbsCurve> dxf_spline_curve(const DxfSplineData& s) {
                               std::all_of(s.weights.begin(), s.weights.end(),
                                           [](double w) { return std::isfinite(w) && w > 0; });
         c.weights = weighted ? s.weights : std::vector<double>(count, 1.0);
-        c.knots = enough && usable_knots(s.knots, count, c.degree) ? s.knots : clamped_uniform_knots(count, c.degree);
-        return c;
+        const bool own_knots = enough && usable_knots(s.knots, count, c.degree);
+        c.knots = own_knots ? s.knots : clamped_uniform_knots(count, c.degree);
+        if (s.degree > max_degree)
+            found = SplineFault::too_high;
+        else if (!own_knots || (!weighted && !s.weights.empty()))
+            found = SplineFault::damaged;
+        out = std::move(c);
+    } else {
+        out = through_fit_points(s);
+        if (!out) found = SplineFault::damaged;
     }
-    return through_fit_points(s);
+    if (fault) *fault = found;
+    return out;
 }
 
 TPointD curve_point(const NurbsCurve& c, double t) {
     TPointD p, d;
     point_and_derivative(c, find_span(c, t), t, p, d);
     return p;
-}
-
-double curve_size(const NurbsCurve& c) {
-    const std::vector<TPointD> points = curve_as_points(c, 1e-3 * control_box_size(c));
-    if (points.empty()) return 0;
-    double x0 = points[0].x, x1 = x0, y0 = points[0].y, y1 = y0;
-    for (const TPointD& p : points) {
-        x0 = std::min(x0, p.x);
-        x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y);
-        y1 = std::max(y1, p.y);
-    }
-    return std::max(x1 - x0, y1 - y0);
 }
 
 double control_box_size(const NurbsCurve& c) {
@@ -354,162 +346,209 @@ std::vector<Span> spans_of(const NurbsCurve& c) {
     return out;
 }
 
-// The program draws an object of its Bezier kind over P0..P3 as its own
-// quadratic B-spline with the last point doubled: the quadratic arc from P0
-// about P1 to M = (P1 + P2) / 2, the one from M about P2 to N = (P2 + P3) / 2,
-// and the straight piece from N to P3; t runs 0..3 over the three. The
-// pieces are fitted to that drawing, not to a cubic curve.
-struct DrawnWeights {
-    double w[4];
-};
-DrawnWeights drawn_weights(double t) {
-    t = std::clamp(t, 0.0, 3.0);
-    if (t <= 1) {
-        const double s = t, r = 1 - s;
-        return {{r * r, 2 * s * r + s * s / 2, s * s / 2, 0}};
-    }
-    if (t <= 2) {
-        const double s = t - 1, r = 1 - s;
-        return {{0, r * r / 2, r * r / 2 + 2 * s * r + s * s / 2, s * s / 2}};
-    }
-    const double s = t - 2, r = 1 - s;
-    return {{0, 0, r * r / 2, 1 - r * r / 2}};
-}
-TPointD drawn_point(const std::array<TPointD, 4>& q, double t) {
-    const DrawnWeights b = drawn_weights(t);
-    return b.w[0] * q[0] + b.w[1] * q[1] + b.w[2] * q[2] + b.w[3] * q[3];
-}
+// ---- the program's spline kind ------------------------------------------------
+//
+// The program draws an object of its spline kind over Q0..Qn as the
+// quadratic B-spline on the knots 0, 0, 0, 1, 2, ..., n - 1, n - 1, n - 1
+// over Q0..Qn and Qn once more: the quadratic arc from Q0 about Q1 to
+// (Q1 + Q2) / 2, from there about Q2 to (Q2 + Q3) / 2, ..., the last one
+// about Q[n-1] to (Q[n-1] + Qn) / 2, and straight on to Qn.
+//
+// A piece [a, b] of the curve gives the quadratic arc that stands for the
+// cubic through its ends with its derivatives there (C' times b - a), whose
+// middle control point is
+//     M = (C(a) + C(b)) / 2 + (b - a) (C'(a) - C'(b)) / 4.
+// Where two pieces of equal length meet on a curve of degree 3 or less,
+// (M[i-1] + M[i]) / 2 is exactly the point where they meet, so the pieces'
+// points M, in order, are the object's inner points: Q0 is the curve's
+// start, Qn its end. Each span of the curve is cut into pieces of equal
+// length, as many as its fit needs, but for the curve's last piece: it is
+// half as long, and ends half its own length before the end, where the
+// straight end of the drawing stands for the stretch left (the shorter
+// that stretch, the less the straight end leaves the curve).
 
-double polyline_distance(TPointD p, const std::vector<TPointD>& line) {
-    double best = length(p - line[0]);
-    for (size_t i = 1; i < line.size(); ++i) best = std::min(best, distance_to_segment(p, line[i - 1], line[i]));
-    return best;
-}
+// A knot span is cut into at most this many pieces on the way to the
+// tolerance, so that what a span brings stays bounded.
+constexpr size_t max_pieces_per_span = 64;
+// Spans per object, and points an object may hold: the renderer steps a
+// curve in twice as many steps as it has points.
+constexpr size_t spans_per_object = 2048;
+constexpr size_t max_object_points = 16384;
 
-// Samples of a piece: of the curve from a to b, and of the drawing.
-constexpr int curve_samples = 24;
-constexpr int drawn_samples = 12;  // per third of the drawing
-constexpr int fit_rounds = 5;
+TPointD middle(TPointD a, TPointD b) { return 0.5 * (a + b); }
+double dot(TPointD a, TPointD b) { return a.x * b.x + a.y * b.y; }
 
-// The drawing's parameter nearest to p, starting from t (a few Newton steps
-// on the squared distance).
-double nearest_drawn(const std::array<TPointD, 4>& q, TPointD p, double t) {
-    for (int k = 0; k < 4; ++k) {
-        const double h = 1e-4;
-        const TPointD d0 = drawn_point(q, t) - p;
-        const TPointD d1 = drawn_point(q, std::min(3.0, t + h)) - p;
-        const TPointD dm = drawn_point(q, std::max(0.0, t - h)) - p;
-        const double f0 = d0.x * d0.x + d0.y * d0.y, f1 = d1.x * d1.x + d1.y * d1.y, fm = dm.x * dm.x + dm.y * dm.y;
-        const double g = (f1 - fm) / (2 * h), c = (f1 - 2 * f0 + fm) / (h * h);
-        if (!(c > 0)) break;
-        t = std::clamp(t - g / c, 0.0, 3.0);
-    }
-    return t;
-}
-
-// One object of the Bezier kind for the curve from a to b on span `span`:
-// its ends on the curve, its handles along the curve's directions there,
-// their lengths fitted to the curve by least squares; with the largest
-// distance between the drawing and the curve, both ways.
-struct DrawnPiece {
-    std::array<TPointD, 4> points;
-    double error = 0;
-};
-DrawnPiece fit_drawn_piece(const NurbsCurve& c, size_t span, double a, double b) {
-    TPointD p0, d0, p3, d3;
-    point_and_derivative(c, span, a, p0, d0);
-    point_and_derivative(c, span, b, p3, d3);
-    // The curve at twice the samples the fit takes: the fit takes every
-    // other one, the check all of them.
-    std::vector<TPointD> curve(2 * curve_samples + 1);
-    for (int j = 1; j < 2 * curve_samples; ++j) {
-        TPointD unused;
-        point_and_derivative(c, span, a + (b - a) * j / (2 * curve_samples), curve[size_t(j)], unused);
-    }
-    curve.front() = p0;
-    curve.back() = p3;
-    std::array<TPointD, curve_samples + 1> on_curve;
-    for (int j = 0; j <= curve_samples; ++j) on_curve[size_t(j)] = curve[size_t(2 * j)];
-    const double chord = length(p3 - p0);
-    // Directions that vanish (a cusp, doubled control points) are taken
-    // from the points just beside the end.
-    const auto direction = [&](TPointD d, TPointD from, TPointD towards) {
-        const double scale = std::max(chord, length(towards - from));
-        if (length(d) * (b - a) > 1e-9 * scale && finite(d)) return (1 / length(d)) * d;
-        const TPointD s = towards - from;
-        return length(s) > 0 ? (1 / length(s)) * s : TPointD{};
-    };
-    const TPointD t0 = direction(d0, p0, on_curve[1]);
-    const TPointD t3 = direction(d3, on_curve[curve_samples - 1], p3);
-    // The handles a cubic would have, to start from.
-    double alpha = length(d0) * (b - a) / 3, beta = length(d3) * (b - a) / 3;
-    if (!(alpha > 0) || !std::isfinite(alpha)) alpha = chord / 3;
-    if (!(beta > 0) || !std::isfinite(beta)) beta = chord / 3;
-    const auto make = [&](double al, double be) {
-        return std::array<TPointD, 4>{p0, p0 + al * t0, p3 - be * t3, p3};
-    };
-    std::array<double, curve_samples + 1> at{};
-    for (int j = 0; j <= curve_samples; ++j) at[size_t(j)] = 3.0 * j / curve_samples;
-    for (int round = 0; round < fit_rounds; ++round) {
-        const std::array<TPointD, 4> q = make(alpha, beta);
-        // each curve sample's nearest point of the drawing, in order
-        for (int j = 1; j < curve_samples; ++j) at[size_t(j)] = nearest_drawn(q, on_curve[size_t(j)], at[size_t(j)]);
-        // least squares for the two handle lengths
-        double m11 = 0, m12 = 0, m22 = 0, r1 = 0, r2 = 0;
-        for (int j = 1; j < curve_samples; ++j) {
-            const DrawnWeights w = drawn_weights(at[size_t(j)]);
-            const TPointD base = (w.w[0] + w.w[1]) * p0 + (w.w[2] + w.w[3]) * p3 - on_curve[size_t(j)];
-            const TPointD u = w.w[1] * t0, v = -w.w[2] * t3;
-            m11 += u.x * u.x + u.y * u.y;
-            m12 += u.x * v.x + u.y * v.y;
-            m22 += v.x * v.x + v.y * v.y;
-            r1 -= u.x * base.x + u.y * base.y;
-            r2 -= v.x * base.x + v.y * base.y;
+// The drawing of an object of the spline kind over q (at least 3 points):
+// span j of q.size() - 1 for s in [j, j + 1].
+class DrawnSpline {
+public:
+    explicit DrawnSpline(const std::vector<TPointD>& q) : q_(q) {}
+    size_t spans() const { return q_.size() - 1; }
+    // The distance of p from the drawing near s0 (within one span either
+    // side): Newton steps on the squared distance.
+    double distance_near(TPointD p, double s0) const {
+        const double lo = std::max(0.0, s0 - 1), hi = std::min(double(spans()), s0 + 1);
+        double s = s0, best = std::numeric_limits<double>::infinity();
+        for (int step = 0; step < 4; ++step) {
+            TPointD a, b, e;
+            const double t = controls(s, a, b, e);
+            const double r = 1 - t;
+            const TPointD d = (r * r) * a + (2 * r * t) * b + (t * t) * e - p;
+            best = std::min(best, length(d));
+            const TPointD d1 = 2 * (r * (b - a) + t * (e - b));
+            const TPointD d2 = 2 * (a - 2 * b + e);
+            double h = dot(d1, d1) + dot(d, d2);
+            if (!(h > 0)) h = dot(d1, d1);
+            if (!(h > 0)) break;
+            s = std::clamp(s - dot(d, d1) / h, lo, hi);
         }
-        const double det = m11 * m22 - m12 * m12;
-        if (!(std::abs(det) > 1e-12 * (m11 * m22 + 1e-300))) break;  // a straight piece: any handles draw it
-        const double na = (r1 * m22 - r2 * m12) / det, nb = (m11 * r2 - m12 * r1) / det;
-        if (!std::isfinite(na) || !std::isfinite(nb)) break;
-        alpha = na;
-        beta = nb;
+        TPointD a, b, e;
+        const double t = controls(s, a, b, e), r = 1 - t;
+        return std::min(best, length((r * r) * a + (2 * r * t) * b + (t * t) * e - p));
     }
-    DrawnPiece piece{make(alpha, beta), 0};
-    if (!(alpha > 0) || !(beta > 0)) {
-        // Handles turned back make a loop the curve does not have.
-        piece.error = std::numeric_limits<double>::infinity();
-        return piece;
+
+private:
+    // The arc's control points at s; the parameter within its span.
+    double controls(double s, TPointD& a, TPointD& b, TPointD& e) const {
+        const size_t n = q_.size() - 1;
+        const size_t j = std::min(size_t(std::max(0.0, s)), n - 1);
+        const TPointD& q1 = q_[j + 1];
+        const TPointD& q2 = q_[std::min(j + 2, n)];
+        a = j == 0 ? q_[0] : middle(q_[j], q1);
+        b = q1;
+        e = middle(q1, q2);
+        return std::clamp(s - double(j), 0.0, 1.0);
     }
-    // The largest distance either way, between the curve's samples (and
-    // the points halfway between them) and the drawing's.
-    std::vector<TPointD> drawn;
-    for (int k = 0; k <= 3 * drawn_samples; ++k) drawn.push_back(drawn_point(piece.points, double(k) / drawn_samples));
-    for (const TPointD& p : curve) piece.error = std::max(piece.error, polyline_distance(p, drawn));
-    for (const TPointD& p : drawn) piece.error = std::max(piece.error, polyline_distance(p, curve));
-    if (!std::isfinite(piece.error)) piece.error = std::numeric_limits<double>::infinity();
-    return piece;
+    const std::vector<TPointD>& q_;
+};
+
+struct Evaluated {
+    TPointD p, d;
+};
+Evaluated evaluate(const NurbsCurve& c, size_t span, double t) {
+    Evaluated e;
+    point_and_derivative(c, span, t, e.p, e.d);
+    return e;
 }
 
-// The span from a to b in pieces, each about as long as the tolerance lets
-// it be: a piece that does not fit is shortened by what its error says
-// (the error grows with the square of the length) until it fits, the next
-// one tried a little longer; none shorter than a 64th of the span.
-void drawn_pieces(const NurbsCurve& c, size_t span, double a, double b, double tolerance,
-                  std::vector<std::array<TPointD, 4>>& out) {
-    const double shortest = (b - a) / max_pieces_per_span;
-    double from = a, step = b - a;
-    while (from < b) {
-        if (b - from <= std::max(step, shortest * 1.5)) step = b - from;
-        DrawnPiece piece = fit_drawn_piece(c, span, from, from + step);
-        while (piece.error > tolerance && step > shortest) {
-            const double ratio = std::isfinite(piece.error) ? std::sqrt(tolerance / piece.error) : 0.5;
-            step = std::max(shortest, step * std::clamp(0.9 * ratio, 0.2, 0.9));
-            piece = fit_drawn_piece(c, span, from, from + step);
+// One stretch of the curve that becomes one object: its spans, in order.
+class SegmentFit {
+public:
+    SegmentFit(const NurbsCurve& c, std::vector<Span> spans, std::vector<size_t> pieces, double tolerance)
+        : c_(c), spans_(std::move(spans)), tolerance_(tolerance), pieces_(std::move(pieces)) {}
+
+    // The object's points, each span cut into as many pieces as its fit
+    // needs (at most max_pieces_per_span).
+    std::vector<TPointD> run() {
+        for (int round = 0; round < 12; ++round) {
+            build();
+            if (!refine()) break;
         }
-        out.push_back(piece.points);
-        from = b - from <= step ? b : from + step;
-        // The next piece is tried a little longer: the curve may straighten.
-        step *= 1.3;
+        return points_;
     }
+
+private:
+    struct Piece {
+        size_t span;  // in spans_
+        double a, b;
+    };
+
+    void build() {
+        parts_.clear();
+        for (size_t i = 0; i < spans_.size(); ++i) {
+            const Span& s = spans_[i];
+            const bool last = i + 1 == spans_.size();
+            const double k = double(pieces_[i]);
+            // the last piece of the curve half as long as the others
+            const double h = (s.to - s.from) / (last ? k - 0.25 : k);
+            for (size_t m = 0; m < pieces_[i]; ++m) {
+                const double a = s.from + h * double(m);
+                const bool final = m + 1 == pieces_[i];
+                parts_.push_back({i, a, final ? (last ? a + h / 2 : s.to) : a + h});
+            }
+        }
+        points_.clear();
+        points_.reserve(parts_.size() + 2);
+        starts_.clear();
+        starts_.reserve(parts_.size());
+        Evaluated from{};
+        for (size_t i = 0; i < parts_.size(); ++i) {
+            const Piece& p = parts_[i];
+            const size_t span = spans_[p.span].index;
+            if (i == 0 || parts_[i - 1].span != p.span) from = evaluate(c_, span, p.a);
+            const Evaluated to = evaluate(c_, span, p.b);
+            if (i == 0) points_.push_back(from.p);
+            starts_.push_back(from.p);
+            points_.push_back(middle(from.p, to.p) + ((p.b - p.a) / 4) * (from.d - to.d));
+            from = to;
+        }
+        const Span& last = spans_.back();
+        points_.push_back(evaluate(c_, last.index, last.to).p);
+    }
+
+    // Measures each span's parts_ against the drawing and cuts those that
+    // are off by more than the tolerance finer; false when none is.
+    bool refine() {
+        for (const TPointD& p : points_)
+            if (!finite(p)) return false;
+        const DrawnSpline drawn(points_);
+        std::vector<double> error(spans_.size(), 0.0);
+        for (size_t i = 0; i < parts_.size(); ++i) {
+            const Piece& p = parts_[i];
+            const size_t span = spans_[p.span].index;
+            double& e = error[p.span];
+            e = std::max(e, drawn.distance_near(starts_[i], double(i)));
+            for (const double t : {0.25, 0.5, 0.75}) {
+                TPointD on_curve, unused;
+                point_and_derivative(c_, span, p.a + (p.b - p.a) * t, on_curve, unused);
+                e = std::max(e, drawn.distance_near(on_curve, double(i) + t));
+            }
+        }
+        // The straight end against the stretch it stands for.
+        {
+            const Piece& p = parts_.back();
+            const Span& s = spans_.back();
+            for (const double t : {1.0 / 3, 2.0 / 3}) {
+                TPointD on_curve, unused;
+                point_and_derivative(c_, s.index, p.b + (s.to - p.b) * t, on_curve, unused);
+                error.back() = std::max(error.back(), drawn.distance_near(on_curve, double(parts_.size()) + t));
+            }
+        }
+        bool cut = false;
+        for (size_t i = 0; i < spans_.size(); ++i) {
+            if (!(error[i] > tolerance_) || pieces_[i] >= max_pieces_per_span) continue;
+            // The error of a piece falls with the cube of its length.
+            const double ratio = std::isfinite(error[i]) ? std::cbrt(error[i] / tolerance_) : 4.0;
+            const double wanted = std::ceil(double(pieces_[i]) * std::min(ratio, 4.0) * 1.15);
+            pieces_[i] = std::clamp(size_t(wanted), pieces_[i] + 1, max_pieces_per_span);
+            cut = true;
+        }
+        return cut;
+    }
+
+    const NurbsCurve& c_;
+    std::vector<Span> spans_;
+    double tolerance_;
+    std::vector<size_t> pieces_;  // per span
+    std::vector<Piece> parts_;
+    std::vector<TPointD> points_, starts_;
+};
+
+// The points of the objects for spans [from, to) of the curve: one object,
+// or two halves when the fit needs more points than one holds.
+void fit_objects(const NurbsCurve& c, const std::vector<Span>& spans, const std::vector<size_t>& pieces, size_t from,
+                 size_t to, double tolerance, std::vector<std::vector<TPointD>>& out) {
+    std::vector<TPointD> points =
+        SegmentFit(c, std::vector<Span>(spans.begin() + long(from), spans.begin() + long(to)),
+                   std::vector<size_t>(pieces.begin() + long(from), pieces.begin() + long(to)), tolerance)
+            .run();
+    if (points.size() > max_object_points && to - from > 1) {
+        const size_t half = from + (to - from) / 2;
+        fit_objects(c, spans, pieces, from, half, tolerance, out);
+        fit_objects(c, spans, pieces, half, to, tolerance, out);
+        return;
+    }
+    if (points.size() >= 3) out.push_back(std::move(points));
 }
 
 // Points after `from` up to and with the point at b.
@@ -532,9 +571,62 @@ void chord_points(const NurbsCurve& c, size_t span, double a, TPointD pa, double
 
 }  // namespace
 
-std::vector<std::array<TPointD, 4>> curve_as_drawn_beziers(const NurbsCurve& c, double tolerance) {
-    std::vector<std::array<TPointD, 4>> out;
-    for (const Span& s : spans_of(c)) drawn_pieces(c, s.index, s.from, s.to, tolerance, out);
+DrawnSplines curve_as_drawn_splines(const NurbsCurve& c, double share) {
+    DrawnSplines out;
+    const std::vector<Span> spans = spans_of(c);
+    if (spans.empty()) return out;
+    if (c.degree == 1) {
+        out.straight = true;
+        std::vector<TPointD> corners{curve_point(c, spans.front().from)};
+        for (const Span& s : spans) {
+            TPointD p, unused;
+            point_and_derivative(c, s.index, s.to, p, unused);
+            corners.push_back(p);
+        }
+        out.objects.push_back(std::move(corners));
+        return out;
+    }
+    // Four points of each span, at its ends and its thirds: their box, which
+    // the curve's own holds, is the size the tolerance is a share of; their
+    // third difference tells how far a span bends from a quadratic arc
+    // (that of a cubic's Bezier points is 4.5 times theirs, and the arc of a
+    // piece leaves the cubic by √3 / 36 of it), and so into how many pieces
+    // it is cut first.
+    double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
+    std::vector<double> bend(spans.size());
+    for (size_t i = 0; i < spans.size(); ++i) {
+        const Span& s = spans[i];
+        TPointD q[4], unused;
+        for (int k = 0; k < 4; ++k) {
+            point_and_derivative(c, s.index, s.from + (s.to - s.from) * k / 3, q[k], unused);
+            x0 = std::min(x0, q[k].x);
+            x1 = std::max(x1, q[k].x);
+            y0 = std::min(y0, q[k].y);
+            y1 = std::max(y1, q[k].y);
+        }
+        bend[i] = 4.5 * std::sqrt(3.0) / 36 * length(q[3] - 3 * q[2] + 3 * q[1] - q[0]);
+    }
+    const double tolerance = share * std::max(x1 - x0, y1 - y0);
+    if (!std::isfinite(tolerance)) return out;
+    std::vector<size_t> pieces(spans.size());
+    for (size_t i = 0; i < spans.size(); ++i) {
+        const double k = tolerance > 0 ? std::ceil(std::cbrt(bend[i] / tolerance)) : 1;
+        pieces[i] = std::isfinite(k) ? std::clamp(size_t(k), size_t(1), max_pieces_per_span) : size_t(1);
+    }
+    // One object from corner to corner: a knot as often as the degree ends
+    // the curve's smoothness there.
+    size_t first = 0;
+    for (size_t i = 1; i <= spans.size(); ++i) {
+        bool corner = false;
+        if (i < spans.size()) {
+            const auto run = std::equal_range(c.knots.begin(), c.knots.end(), spans[i].from);
+            corner = run.second - run.first >= c.degree;
+        }
+        if (i == spans.size() || corner || i - first >= spans_per_object) {
+            fit_objects(c, spans, pieces, first, i, tolerance, out.objects);
+            first = i;
+        }
+    }
     return out;
 }
 

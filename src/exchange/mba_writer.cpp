@@ -325,6 +325,51 @@ void MbaWriter::write_point_buffer(int n) {
     }
 }
 
+namespace {
+
+// Steps for the curve over point-buffer entries 0..count-1 (drawn as the
+// quadratic B-spline of compute_bspline_curve) whose chords stay within
+// 0.02 % of its size: a chord across 1/n of an arc with control points a,
+// b, e leaves it by |a - 2b + e| / (4 n²). Never fewer than the display takes.
+int32_t export_curve_steps(int32_t count, int32_t display_steps) {
+    const auto& x = store.point_buffer_x;
+    const auto& y = store.point_buffer_y;
+    if (count < 2) return display_steps;
+    // The arcs' ends lie on the curve: their box is within the curve's.
+    const auto joint = [&](int32_t j, double& jx, double& jy) {
+        if (j == 0 || j >= count - 1) {
+            const size_t k = j == 0 ? 0 : size_t(count - 1);
+            jx = x[k];
+            jy = y[k];
+        } else {
+            jx = (x[size_t(j)] + x[size_t(j + 1)]) / 2;
+            jy = (y[size_t(j)] + y[size_t(j + 1)]) / 2;
+        }
+    };
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300, bend = 0;
+    for (int32_t j = 0; j < count; ++j) {
+        double jx = 0, jy = 0;
+        joint(j, jx, jy);
+        x0 = std::min(x0, jx);
+        x1 = std::max(x1, jx);
+        y0 = std::min(y0, jy);
+        y1 = std::max(y1, jy);
+        if (j + 1 < count) {
+            // the arc from joint j about point j + 1 to joint j + 1
+            double ex = 0, ey = 0;
+            joint(j + 1, ex, ey);
+            bend = std::max(bend, std::hypot(jx - 2 * x[size_t(j + 1)] + ex, jy - 2 * y[size_t(j + 1)] + ey));
+        }
+    }
+    const double tolerance = 0.2e-3 * std::max(x1 - x0, y1 - y0);
+    if (!(tolerance > 0) || !std::isfinite(bend)) return display_steps;
+    const double per_arc = std::ceil(std::sqrt(bend / (4 * tolerance)));
+    const double steps = std::min(per_arc * double(count - 1), 4e6);
+    return std::max(display_steps, int32_t(steps));
+}
+
+}  // namespace
+
 bool MbaWriter::write_sampled_curve(int32_t p, bool bezier) {
     int32_t count = 0;
     if (bezier) {
@@ -339,16 +384,19 @@ bool MbaWriter::write_sampled_curve(int32_t p, bool bezier) {
         if (!record_at<Tpolygondaten>(p)) return false;
         count = load_polygon_to_point_buffer(p);
     }
-    // The curve as the renderer samples it for a preview.
+    // The curve as the renderer draws it, in steps fine enough that the
+    // chords keep to it, from its first point to its last.
     CurveSteps rule = display_curve_steps();
     rule.preview_limit = state.tool.tool_state == tool_spline;
-    if (!compute_bspline_curve(count, 3, bspline_step_count(count, false, rule), false)) return count == 0;
-    const int32_t m = std::min(state.curve.curve_point_count - 1, point_buffer_capacity);
-    for (int32_t i = 0; i < m; ++i) {
-        store.point_buffer_x[size_t(i)] = state.curve.curve_points_x[size_t(i + 1)];
-        store.point_buffer_y[size_t(i)] = state.curve.curve_points_y[size_t(i + 1)];
+    const int32_t steps = export_curve_steps(count, bspline_step_count(count, false, rule));
+    if (!compute_bspline_curve(count, 3, steps, false)) return count == 0;
+    const int32_t m = state.curve.curve_point_count;
+    out_.line("F");
+    out_.integer(std::max(m, 0));
+    for (int32_t i = 1; i <= m; ++i) {
+        out_.number(sx(state.curve.curve_points_x[size_t(i)]));
+        out_.number(sy(state.curve.curve_points_y[size_t(i)]));
     }
-    write_point_buffer(std::max(m, 0));
     return true;
 }
 

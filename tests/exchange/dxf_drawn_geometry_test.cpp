@@ -269,6 +269,14 @@ std::vector<Path> drawn_objects(int32_t from, const std::string& sub_layer) {
                     path.push_back(up(state.curve.curve_points_x[size_t(i)], state.curve.curve_points_y[size_t(i)]));
                 break;
             }
+            case kind_spline: {
+                // the same for a spline: the renderer's curve over its points
+                const int n = load_polygon_to_point_buffer(p);
+                if (!compute_bspline_curve(n, 3, bspline_step_count(n, true), false)) break;
+                for (int32_t i = 1; i <= state.curve.curve_point_count; ++i)
+                    path.push_back(up(state.curve.curve_points_x[size_t(i)], state.curve.curve_points_y[size_t(i)]));
+                break;
+            }
             default: continue;
         }
         out.push_back(std::move(path));
@@ -760,41 +768,49 @@ TEST_F(DxfDrawnGeometry, HatchIslandsStayEmptyInTheDrawingFileThePictureTheMetaf
 
 // ---- splines --------------------------------------------------------------------------
 
-TEST_F(DxfDrawnGeometry, SplinesComeInAsBezierCurvesAlongTheirCurves) {
+TEST_F(DxfDrawnGeometry, SplinesComeInAsOneSplineObjectEachAlongTheirCurves) {
     NEED_EZDXF();
     struct Case {
         const char* what;
         const char* body;
-        bool as_lines;  // degree 1: lines, one per span
+        size_t objects;  // of the spline kind; 0: degree 1, lines, one per span
     };
     // P: four points; W(n): n points along a wave
     const char* const points =
         "P = [(0, 0), (5, 8), (10, -3), (20, 4)]\n"
         "def W(n):\n    return [(i * 3, 10 * math.sin(i * 0.8) + 3 * math.cos(i * 2.1)) for i in range(n)]\n";
     const Case cases[] = {
-        {"the points as control points", "layout.add_open_spline(P)", false},
-        {"the points as fit points", "layout.add_spline(P)", false},
+        {"the points as control points", "layout.add_open_spline(P)", 1},
+        {"the points as fit points", "layout.add_spline(P)", 1},
         {"control and fit points together",
          "s = layout.add_spline(P)\nc = layout.add_spline_control_frame([(0, 0), (4, 6), (12, -2), (20, 4)])\n"
          "s.control_points = c.control_points\ns.knots = c.knots\nlayout.delete_entity(c)",
-         false},
+         1},
         {"fit points with end tangents",
          "s = layout.add_spline([(0, 0), (6, 9), (13, 7), (17, 2), (24, 5)])\ns.dxf.start_tangent = (0, 1, 0)\n"
          "s.dxf.end_tangent = (1, 0, 0)",
-         false},
+         1},
         {"a rational curve", "layout.add_rational_spline([(0, 0), (5, 10), (12, -4), (20, 6), (26, 0)], [1, 3, 0.5, 2, 1])",
-         false},
+         1},
         {"degree 2 on uneven knots",
          "layout.add_open_spline([(0, 0), (4, 9), (9, 9), (13, 0), (20, 3)], degree=2, knots=[0, 0, 0, 0.1, 0.7, 1, 1, 1])",
-         false},
-        {"a closed curve", "layout.add_spline().set_closed([(0, 0, 0), (10, 0, 0), (12, 8, 0), (3, 10, 0)])", false},
-        {"degree 1", "layout.add_open_spline([(0, 0), (5, 5), (10, 0), (15, 5)], degree=1)", true},
-        {"a wave of many fit points", "layout.add_spline([(i * 2, 4 * math.sin(i * 0.7)) for i in range(15)])", false},
-        {"degree 5", "layout.add_open_spline(W(9), degree=5)", false},
-        {"degree 11", "layout.add_open_spline(W(16), degree=11)", false},
-        {"degree 12", "layout.add_open_spline(W(16), degree=12)", false},
-        {"degree 12, rational", "layout.add_rational_spline(W(14), [1 + (i % 4) for i in range(14)], degree=12)", false},
-        {"degree 30", "layout.add_open_spline(W(36), degree=30)", false},
+         1},
+        {"a closed curve", "layout.add_spline().set_closed([(0, 0, 0), (10, 0, 0), (12, 8, 0), (3, 10, 0)])", 1},
+        {"a periodic curve: uniform knots that do not start clamped",
+         "layout.add_open_spline(W(8), degree=3, knots=list(range(12)))", 1},
+        {"multiple knots: a corner where a knot stands as often as the degree",
+         "layout.add_open_spline(W(8), degree=3, knots=[0, 0, 0, 0, 1, 1, 1, 2, 3, 3, 3, 3])", 2},
+        {"a double knot", "layout.add_open_spline(W(8), degree=3, knots=[0, 0, 0, 0, 1, 2, 2, 3, 4, 4, 4, 4])", 1},
+        {"degree 1", "layout.add_open_spline([(0, 0), (5, 5), (10, 0), (15, 5)], degree=1)", 0},
+        {"a wave of many fit points", "layout.add_spline([(i * 2, 4 * math.sin(i * 0.7)) for i in range(15)])", 1},
+        {"degree 5", "layout.add_open_spline(W(9), degree=5)", 1},
+        {"degree 11", "layout.add_open_spline(W(16), degree=11)", 1},
+        {"degree 12", "layout.add_open_spline(W(16), degree=12)", 1},
+        {"degree 12, rational", "layout.add_rational_spline(W(14), [1 + (i % 4) for i in range(14)], degree=12)", 1},
+        {"degree 30", "layout.add_open_spline(W(36), degree=30)", 1},
+        {"degree 32", "layout.add_open_spline(W(40), degree=32)", 1},
+        {"degree 40", "layout.add_open_spline(W(46), degree=40)", 1},
+        {"degree 40, rational", "layout.add_rational_spline(W(44), [1 + (i % 3) for i in range(44)], degree=40)", 1},
     };
     std::vector<std::string> bodies;
     for (const Case& c : cases) bodies.push_back(std::string(points) + c.body);
@@ -803,11 +819,11 @@ TEST_F(DxfDrawnGeometry, SplinesComeInAsBezierCurvesAlongTheirCurves) {
     ASSERT_EQ(want.size(), files.size());
     for (size_t c = 0; c < std::size(cases); ++c) {
         ASSERT_TRUE(import_fresh(files[c].first));
-        EXPECT_TRUE(added(kind_spline).empty()) << "no curve of the program's own spline kind";
+        EXPECT_TRUE(added(kind_bezier).empty());
         for (size_t k = 0; k < placement_count; ++k) {
             SCOPED_TRACE(std::string(cases[c].what) + " in " + placements[k].what);
-            EXPECT_EQ(added_at(kind_bezier, k).empty(), cases[c].as_lines);
-            EXPECT_EQ(added_at(kind_line, k).size(), cases[c].as_lines ? 3u : 0u);
+            EXPECT_EQ(added_at(kind_spline, k).size(), cases[c].objects);
+            EXPECT_EQ(added_at(kind_line, k).size(), cases[c].objects == 0 ? 3u : 0u);
             // as the program draws them, within 0.1 % of the curve's size
             expect_drawn_alike(drawn_objects(before, placement_layer(k)), want[c][k], 0.001);
         }
