@@ -175,9 +175,9 @@ void folieaktivierenClick(uint8_t sub_layer) {
     if (layer < 1 || layer > layer_count || sub_layer < 1 || sub_layer > sub_layer_count ||
         t.sub_layer_names[layer][sub_layer].empty())
         return;
-    t.current_sub_layer = sub_layer;
-    t.layer_active_sub_layer[layer] = sub_layer;
-    refresh_sublayer_combo();
+    // The selection moves over while the sub-layer it lies on is still shown:
+    // a group the switch would hide from the user goes whole (one that holds
+    // what the display leaves out stays, as for every edit).
     if (selection_or_grips()) {
         const MessageResult answer =
             show_message(system_texts.msg_move_to_sub_layer_question, MessageKind::Confirmation, MessageButtons::YesNo);
@@ -186,6 +186,11 @@ void folieaktivierenClick(uint8_t sub_layer) {
         else
             deselect_all();
     }
+    t.current_sub_layer = sub_layer;
+    t.layer_active_sub_layer[layer] = sub_layer;
+    refresh_sublayer_combo();
+    // What stayed selected where the display no longer shows goes.
+    let_go_of_hidden_objects();
     full_redraw();
     command_state_pass();
 }

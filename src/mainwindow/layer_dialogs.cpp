@@ -457,6 +457,10 @@ void new_sub_layer_command() {
         t.current_sub_layer = n;
         t.layer_active_sub_layer[layer] = n;
     }
+    // The new sub-layer is the one shown where the layer shows only its
+    // active one: what the selection held on the old one is hidden now and
+    // goes, with every group that holds any of it.
+    let_go_of_hidden_objects();
     refresh_layer_combo();
     refresh_sublayer_combo();
     if (Fenster) Fenster->Figurzeichnen();

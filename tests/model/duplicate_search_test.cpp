@@ -185,3 +185,62 @@ TEST_F(DuplicateSearchTest, TheSearchDropsTheSelectionFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// Equal circles and arcs where one lies on a protected layer and its equal
+// inside a group that holds a closed member (however that member is
+// closed): neither is offered, nor deleted, and the message counts only the
+// open duplicate beside them, which the delete removes.
+TEST_F(DuplicateSearchTest, NothingClosedIsOfferedAndTheCountIsWhatGoes) {
+    struct Closing {
+        const char* what;
+        void (*close)();
+    };
+    // The group's member lies on layer 3, its first sub-layer unless said.
+    const Closing closings[] = {
+        {"protected layer", [] { state.layers.layer_protect[3][0] = 1; }},
+        {"protected sub-layer", [] { state.layers.layer_protect[3][1] = 1; }},
+        {"hidden layer", [] {
+             state.layers.layer_display_mode = 2;
+             state.layers.layer_visible[3] = 0;
+         }},
+        {"current layer only", [] { state.layers.layer_display_mode = 0; }},
+        {"hidden sub-layer", [] { state.layers.layer_active_sub_layer[3] = 2; }},
+    };
+    struct Shape {
+        const char* what;
+        float start, end;
+    };
+    for (const Shape shape : {Shape{"circle", 0, 360}, Shape{"arc", 30, 200}}) {
+        for (const Closing& c : closings) {
+            SCOPED_TRACE(std::string(shape.what) + ", the group's member on a " + c.what);
+            SetUp();  // a fresh drawing for each case
+            state.layers.layer_display_mode = 1;  // every layer shown
+            for (uint8_t l = 1; l <= 3; ++l) state.layers.layer_visible[l] = 1;
+            state.layers.layer_protect[2][0] = 1;
+            const int32_t protected_one = arc(50, 50, 20, 20, shape.start, shape.end);
+            move_to_layer(protected_one, 2);
+            group_start("G");
+            const int32_t grouped = arc(50, 50, 20, 20, shape.start, shape.end);
+            move_to_layer(line(0, 0, 30, 0), 3);
+            group_end();
+            const int32_t open = arc(80, 20, 9, 4, shape.start, shape.end);
+            const int32_t kept = arc(80, 20, 9, 4, shape.start, shape.end);
+            c.close();
+            script_message_answers({MessageResult::Yes});
+
+            EXPECT_EQ(find_duplicate_circles(duplicate_scope_drawing), 1);
+
+            EXPECT_EQ(take_shown_messages(), std::vector<std::string>{"Es wurde ein doppeltes Objekt gefunden. Soll "
+                                                                      "dieses Objekt gelöscht werden?"});
+            EXPECT_TRUE(is_object_live(protected_one));
+            EXPECT_TRUE(is_object_live(grouped));
+            EXPECT_FALSE(is_object_live(open));
+            EXPECT_TRUE(is_object_live(kept));
+            EXPECT_EQ(live_count(), 6);
+        }
+    }
+}
+
+}  // namespace

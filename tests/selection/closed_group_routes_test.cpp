@@ -3,14 +3,17 @@
 // click, a window, "Alles", the active layer and sub-layer, a kind, the
 // inverted selection, a selection kept from before the layer closed) times
 // every command that changes the selection's objects, for a protected
-// layer, a protected sub-layer, a hidden layer and the display of the
-// current layer only, with the closed member in the group itself or in a
-// group inside it. The group and what lies on closed layers stay as they
-// were (no marker goes, nothing is copied onto a closed layer); a command
-// that changed what was open is undone and redone; the drawing saved after
-// each command opens without a word about broken groups. What the display
-// leaves out keeps its groups whole; a loose object it hides may still be
-// carried along by a selection kept from before (the layer switch does so).
+// layer, a protected sub-layer, a hidden layer, the display of the current
+// layer only and a sub-layer the display leaves out, with the closed member
+// in the group itself, in a group inside it, or standing after two groups
+// nested inside it (whose start lies on the closed layer itself). The group
+// and what lies on protected layers stay as they were, byte for byte (no
+// marker goes, nothing is copied onto a closed layer), and the command lets
+// go of whatever of them it was given; a command that changed what was open
+// is undone and redone to the same records; the drawing saved after each
+// command opens without a word about broken groups. What the display leaves
+// out keeps its groups whole; a loose object it hides may still be carried
+// along by a selection kept from before (the layer switch does so).
 
 #include <gtest/gtest.h>
 
@@ -47,8 +50,10 @@ using namespace zk;
 
 namespace {
 
-// One live object as the user gets it back: kind, layer, sub-layer and line ends.
-using Item = std::tuple<int, int, int, double, double, double, double>;
+// One live object as the drawing file keeps it: its kind and every field of
+// its record (a line's ends, colour, style, pen, layer and sub-layer; a
+// group start's box, layer, sub-layer and name), as bytes.
+using Item = std::string;
 
 struct Closing {
     const char* what;
@@ -70,11 +75,30 @@ const Closing closings[] = {
      {2, 2},
      false},
     {"current_layer_only", [] { state.layers.layer_display_mode = 0; }, {1, 2}, false},
+    // Layer 2 shows only its active sub-layer, as every new layer does, and
+    // that is its second one now.
+    {"hidden_sub_layer",
+     [] {
+         state.layers.sub_layer_names[2][2] = "Unterebene 2";
+         state.layers.layer_active_sub_layer[2] = 2;
+         state.layers.sub_layer_display_modes[2] = 0;
+     },
+     {2, 2},
+     false},
 };
 
-// A row group: the closing (an index into closings) and whether the group
-// sits in another.
-using Rows = std::tuple<size_t, bool>;
+// Where the closed member (the layer-2 box) stands in the group "G".
+enum class Shape {
+    flat,              // beside the layer-1 and layer-3 boxes
+    group_in_a_group,  // in the group "H" inside "G", with a layer-3 line
+    // After the group "H" inside "G" that holds the group "I" with the
+    // layer-3 box and then a layer-3 line; "G" starts on the closed layer.
+    after_nested_groups,
+};
+constexpr std::array<const char*, 3> shape_names = {"flat_group", "group_in_a_group", "closed_member_after_nested_groups"};
+
+// A row group: the closing (an index into closings) and the group's shape.
+using Rows = std::tuple<size_t, Shape>;
 
 class ClosedGroupRoutesTest : public test::LayerGroupTest, public ::testing::WithParamInterface<Rows> {
 public:
@@ -110,27 +134,38 @@ public:
         settle();
     }
 
-    // Boxes on layers 1, 2 and 3 in the group "G"; nested, the layer-2 box
-    // sits in the group "H" inside it with a line on layer 3. Beside the
-    // group: a line on layer 3 and its duplicate, and on layer 2 the
+    // Boxes on layers 1, 2 and 3 in the group "G", shaped as given. Beside
+    // the group: a line on layer 3 and its duplicate, and on layer 2 the
     // duplicate of a line of the layer-2 box.
-    void draw(bool nested) {
+    void draw(Shape shape) {
         state.layers.current_layer = 1;
         state.layers.current_sub_layer = 1;
         begin_undo_step();
         const int32_t first = store.object_count + 1;
         test::add_view_box(100, 100, 160, 160, 1);
-        test::add_view_box(200, 100, 260, 160, 2);
-        const int32_t inner_first = store.object_count - 3;
-        int32_t inner_last = store.object_count;
-        if (nested) inner_last = test::add_view_line(0, 200, 200, 260, 200);
-        if (nested) set_object_layer(inner_last, 3);
-        test::add_view_box(300, 100, 360, 160, 3);
-        for (int32_t p = first; p <= store.object_count; ++p) stamp_new_object(p);
-        if (nested) {
-            ASSERT_TRUE(group_positions(inner_first, inner_last, "H"));
+        if (shape == Shape::after_nested_groups) {
+            const int32_t inner_first = store.object_count + 1;
+            test::add_view_box(300, 100, 360, 160, 3);
+            const int32_t line = test::add_view_line(0, 200, 200, 260, 200);
+            set_object_layer(line, 3);
+            stamp_new_object(line);
+            ASSERT_TRUE(group_positions(inner_first, store.object_count - 1, "I"));
+            ASSERT_TRUE(group_positions(inner_first, store.object_count, "H"));
+            test::add_view_box(200, 100, 260, 160, 2);
+        } else {
+            const int32_t inner_first = store.object_count + 1;
+            test::add_view_box(200, 100, 260, 160, 2);
+            if (shape == Shape::group_in_a_group) {
+                const int32_t line = test::add_view_line(0, 200, 200, 260, 200);
+                set_object_layer(line, 3);
+                stamp_new_object(line);
+                ASSERT_TRUE(group_positions(inner_first, store.object_count, "H"));
+            }
+            test::add_view_box(300, 100, 360, 160, 3);
         }
         ASSERT_TRUE(group_positions(first, store.object_count, "G"));
+        if (shape == Shape::after_nested_groups)
+            if (tgruppendaten* g = record_at<tgruppendaten>(group_start_named("G"))) g->layer = 2, g->sub_layer = 1;
         deselect_all_quiet();
         begin_undo_step();
         const int32_t loose = store.object_count + 1;
@@ -146,15 +181,36 @@ public:
         compute_selection_extents();
     }
 
+    static int32_t group_start_named(const char* name) {
+        for (int32_t p = 1; p <= store.object_count; ++p) {
+            const tgruppendaten* g = is_object_live(p) && get_object_kind(p) == kind_group_start ? record_at<tgruppendaten>(p) : nullptr;
+            if (g && g->name == name) return p;
+        }
+        return 0;
+    }
+
     static void set_object_layer(int32_t p, uint8_t layer) {
         if (TLineData* r = record_at<TLineData>(p)) r->layer = layer;
         note_geometry_changed(p);
     }
 
     static Item item(int32_t p) {
-        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-        get_line_points(p, x1, y1, x2, y2);
-        return {int(get_object_kind(p)), get_object_layer(p), get_object_sub_layer(p), x1, y1, x2, y2};
+        std::string bytes;
+        const auto put = [&](const auto& v) { bytes.append(reinterpret_cast<const char*>(&v), sizeof v); };
+        put(get_object_kind(p));
+        if (const TLineData* r = get_object_kind(p) == kind_line ? record_at<TLineData>(p) : nullptr) {
+            put(r->x1), put(r->y1), put(r->x2), put(r->y2), put(r->colour), put(r->line_style), put(r->pen);
+            put(r->layer), put(r->sub_layer);
+        } else if (const tgruppendaten* g = get_object_kind(p) == kind_group_start ? record_at<tgruppendaten>(p) : nullptr) {
+            put(g->min_x), put(g->min_y), put(g->max_x), put(g->max_y), put(g->layer), put(g->sub_layer);
+            bytes += g->name;
+        }
+        return bytes;
+    }
+    // Whether a live line lies on a layer a protecting closing closes.
+    static bool on_closed_layer(const Closing& c, int32_t p) {
+        const uint8_t l = get_object_layer(p);
+        return get_object_kind(p) == kind_line && (l == c.closed_layers[0] || l == c.closed_layers[1]);
     }
     // The live objects of the group "G", markers included, in order.
     static std::vector<Item> group_items() {
@@ -179,20 +235,43 @@ public:
             if (is_object_live(p)) out.push_back(item(p));
         return out;
     }
-    static int lines_on(const Closing& c) {
-        int n = 0;
-        for (int32_t p = 1; p <= store.object_count; ++p) {
-            if (!is_object_live(p) || get_object_kind(p) != kind_line) continue;
-            const uint8_t l = get_object_layer(p);
-            n += l == c.closed_layers[0] || l == c.closed_layers[1];
+    static std::vector<Item> lines_on(const Closing& c) {
+        std::vector<Item> out;
+        for (int32_t p = 1; p <= store.object_count; ++p)
+            if (is_object_live(p) && on_closed_layer(c, p)) out.push_back(item(p));
+        return out;
+    }
+    // The live positions of the group "G", markers included.
+    static std::vector<int32_t> group_positions_now() {
+        std::vector<int32_t> out;
+        const int32_t start = group_start_named("G");
+        int32_t depth = 0;
+        for (int32_t p = start; start > 0 && p <= store.object_count; ++p) {
+            if (!is_object_live(p)) continue;
+            out.push_back(p);
+            const TObjectKind k = get_object_kind(p);
+            if (k == kind_group_start) ++depth;
+            if (k == kind_group_end && --depth == 0) break;
         }
-        return n;
+        return out;
     }
 
-    void expect_group_whole(const Closing& c, int closed_lines, const char* when) {
+    void expect_group_whole(const Closing& c, const std::vector<Item>& closed_lines, const char* when) {
         EXPECT_EQ(group_items(), fixture_group) << when;
         EXPECT_GE(live_markers(), fixture_markers) << when;
-        if (c.protects) EXPECT_EQ(lines_on(c), closed_lines) << when << ": lines on the closed layers";
+        if (c.protects) {
+            EXPECT_EQ(lines_on(c), closed_lines) << when << ": lines on the closed layers";
+        }
+    }
+    // What a command was given of the closed group, and of the protected
+    // lines, it let go of.
+    static void expect_closed_let_go(const Closing& c) {
+        for (const int32_t p : group_positions_now()) EXPECT_FALSE(is_object_selected(p)) << "group position " << p;
+        if (!c.protects) return;
+        for (int32_t p = 1; p <= store.object_count; ++p)
+            if (is_object_live(p) && on_closed_layer(c, p)) {
+                EXPECT_FALSE(is_object_selected(p)) << "protected line " << p;
+            }
     }
 
     // The fixture drawn anew in an empty store, every layer open.
@@ -204,6 +283,7 @@ public:
         note_geometry_changed();
         state.layers = fixture_layers;
         draw(std::get<1>(GetParam()));
+        if (HasFatalFailure()) return;
         state.selection.partial_move_mode = 0;
         state.display.show_selection_window = 0;
         pfeilaktiv();
@@ -280,7 +360,7 @@ TEST_P(ClosedGroupRoutesTest, EveryRouteEveryCommandLeavesTheGroupWhole) {
         reset();
         c.close();
         window->Figurzeichnen();
-        const int closed_lines = lines_on(c);
+        const std::vector<Item> closed_lines = lines_on(c);
         for (const Command& command : commands) {
             for (const Route& route : routes) {
                 SCOPED_TRACE(std::string(c.what) + " / " + route.what + " / " + command.what);
@@ -294,6 +374,7 @@ TEST_P(ClosedGroupRoutesTest, EveryRouteEveryCommandLeavesTheGroupWhole) {
                 settle();
                 if (HasFatalFailure()) return;
                 expect_group_whole(c, closed_lines, "after the command");
+                expect_closed_let_go(c);
                 if (store.undo_step_current == step) {
                     EXPECT_EQ(live_items(), fixture_items) << "no step, no change";
                 } else {
@@ -320,10 +401,12 @@ TEST_P(ClosedGroupRoutesTest, EveryRouteEveryCommandLeavesTheGroupWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, ClosedGroupRoutesTest,
-                         ::testing::Combine(::testing::Range(size_t(0), std::size(closings)), ::testing::Bool()),
+                         ::testing::Combine(::testing::Range(size_t(0), std::size(closings)),
+                                            ::testing::Values(Shape::flat, Shape::group_in_a_group,
+                                                              Shape::after_nested_groups)),
                          [](const ::testing::TestParamInfo<Rows>& info) {
-                             return std::string(closings[std::get<0>(info.param)].what) +
-                                    (std::get<1>(info.param) ? "_group_in_a_group" : "_flat_group");
+                             return std::string(closings[std::get<0>(info.param)].what) + "_" +
+                                    shape_names[size_t(std::get<1>(info.param))];
                          });
 
 }  // namespace

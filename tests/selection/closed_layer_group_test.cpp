@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 
@@ -18,11 +19,16 @@
 #include <functional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "layer_group_fixture.h"
 #include "mainwindow/command_enabling.h"
 #include "mainwindow/document_commands.h"
+#include "mainwindow/layer_commands.h"
+#include "mainwindow/layer_tables.h"
+#include "model/edits/creators.h"
+#include "model/edits/undo.h"
 #include "model/geometry/view_transform.h"
 #include "model/selection/extents.h"
 #include "model/selection/selection.h"
@@ -30,6 +36,7 @@
 #include "model/store/attributes.h"
 #include "model/store/groups.h"
 #include "model/store/object_store.h"
+#include "platform/message.h"
 
 using namespace zk;
 
@@ -257,5 +264,155 @@ INSTANTIATE_TEST_SUITE_P(
                               [](ClosedLayerGroupTest&) { state.layers.layer_protect[2][1] = 1; }},
                       Closing{"every_layer_open", [](ClosedLayerGroupTest&) {}, false}),
     [](const ::testing::TestParamInfo<Closing>& info) { return std::string(info.param.what); });
+
+}  // namespace
+
+namespace {
+
+// A layer that shows only its active sub-layer, as every new layer does: a
+// new sub-layer becomes the active one and hides the old one. What the
+// selection held there goes with it, so that no command after it changes
+// what the user no longer sees; a switch of the sub-layer carries a group
+// over whole while the group is still shown.
+class HiddenSubLayerTest : public test::LayerGroupTest {
+public:
+    // A live object: kind, layer, sub-layer, line ends.
+    using Item = std::tuple<int, int, int, double, double, double, double>;
+
+    void trigger(const char* name) {
+        command_state_pass();
+        QAction* a = window->action(name);
+        ASSERT_NE(a, nullptr) << name;
+        a->setEnabled(true);
+        a->trigger();
+        settle();
+    }
+
+    // The group "G" of a box on each of the layers 1, 2 and 3, then two
+    // lines on layer 2 and one on layer 3; every object on its layer's
+    // first sub-layer, layer 2 current.
+    void draw() {
+        begin_undo_step();
+        const int32_t first = store.object_count + 1;
+        test::add_view_box(100, 100, 160, 160, 1);
+        test::add_view_box(200, 100, 260, 160, 2);
+        test::add_view_box(300, 100, 360, 160, 3);
+        ASSERT_TRUE(group_positions(first, store.object_count, "G"));
+        deselect_all_quiet();
+        begin_undo_step();
+        const ViewTransform v = current_view();
+        for (const auto& [layer, y] : {std::pair<uint8_t, double>{2, 250}, {2, 280}, {3, 310}}) {
+            NewObjectAttributes a = current_line_attributes();
+            a.layer = layer;
+            a.sub_layer = 1;
+            stamp_new_object(add_line_object(a, v.drawing_x(100), v.drawing_y(y), v.drawing_x(300), v.drawing_y(y)));
+        }
+        state.layers.current_layer = 2;
+        state.layers.current_sub_layer = 1;
+        compute_selection_extents();
+        window->Figurzeichnen();
+    }
+
+    // A group end has no layer of its own.
+    static Item item(int32_t p) {
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        get_line_points(p, x1, y1, x2, y2);
+        if (get_object_kind(p) == kind_group_end) return {int(kind_group_end), 0, 0, 0, 0, 0, 0};
+        return {int(get_object_kind(p)), get_object_layer(p), get_object_sub_layer(p), x1, y1, x2, y2};
+    }
+    // What the new sub-layer hides: every live object on layer 2's first
+    // sub-layer, and the group that holds some of them, markers included.
+    static std::vector<Item> hidden_items() {
+        std::vector<Item> out;
+        int32_t depth = 0;
+        for (int32_t p = 1; p <= store.object_count; ++p) {
+            if (!is_object_live(p)) continue;
+            const TObjectKind k = get_object_kind(p);
+            if (k == kind_group_start) ++depth;
+            if (depth > 0 || (get_object_layer(p) == 2 && get_object_sub_layer(p) == 1)) out.push_back(item(p));
+            if (k == kind_group_end) --depth;
+        }
+        return out;
+    }
+    static int live_lines_on(uint8_t layer) {
+        int n = 0;
+        for (int32_t p = 1; p <= store.object_count; ++p)
+            n += is_object_live(p) && get_object_kind(p) == kind_line && get_object_layer(p) == layer ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(HiddenSubLayerTest, TheCommandsAfterANewSubLayerChangeNothingItHid) {
+    struct Case {
+        const char* command;
+        int layer_3_lines;  // after the command: the free line deleted, copied, or left
+    };
+    for (const Case c : {Case{"MarkiertenBereich1", 4}, Case{"Duplizieren1", 6}, Case{"Gruppeauflsen1", 5}}) {
+        SCOPED_TRACE(c.command);
+        deselect_all_quiet();
+        clear_all_objects();
+        reset_object_store();
+        reset_undo_history();
+        note_geometry_changed();
+        state.layers.sub_layer_names[2][2].clear();
+        state.layers.layer_active_sub_layer[2] = 1;
+        state.layers.current_layer = 1;
+        state.layers.current_sub_layer = 1;
+        draw();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(state.layers.sub_layer_display_modes[2], 0) << "the default: the active sub-layer only";
+        trigger("Alles1");
+        const std::vector<Item> hidden = hidden_items();
+        ASSERT_EQ(hidden.size(), 16u);  // the group's 12 lines and 2 markers, the 2 free lines
+
+        on_dialog([](QWidget* d) { d->findChild<QPushButton*>("BitBtn1")->click(); });
+        trigger("NeueUnterebene1");
+        ASSERT_EQ(state.layers.current_sub_layer, 2);
+        ASSERT_EQ(state.layers.layer_active_sub_layer[2], 2);
+        // Only the free line on layer 3 stays selected.
+        for (int32_t p = 1; p <= store.object_count; ++p) {
+            if (!is_object_live(p) || !is_object_selected(p)) continue;
+            EXPECT_TRUE(get_object_kind(p) == kind_line && get_object_layer(p) == 3 && hidden_items().size() == 16 &&
+                        std::find(hidden.begin(), hidden.end(), item(p)) == hidden.end())
+                << "still selected: " << p;
+        }
+
+        trigger(c.command);
+        EXPECT_EQ(hidden_items(), hidden);
+        EXPECT_EQ(live_markers(), 2);
+        EXPECT_EQ(live_lines_on(3), c.layer_3_lines) << "what is shown is changed as always";
+        expect_no_litter(c.command);
+    }
+}
+
+TEST_F(HiddenSubLayerTest, ASubLayerSwitchCarriesASelectedGroupOverWhole) {
+    draw();
+    if (HasFatalFailure()) return;
+    state.layers.sub_layer_names[2][2] = "Unterebene 2";
+    refresh_sublayer_combo();
+    // The group and the first free line, as a click and a shift-click take them.
+    deselect_all_quiet();
+    int32_t depth = 0, free_line = 0;
+    for (int32_t p = 1; p <= store.object_count && free_line == 0; ++p) {
+        if (!is_object_live(p)) continue;
+        const TObjectKind k = get_object_kind(p);
+        if (k == kind_group_start) ++depth;
+        if (depth == 0 && k == kind_line) free_line = p;
+        if (depth > 0 || p == free_line) set_object_selected(p, 1);
+        if (k == kind_group_end) --depth;
+    }
+    compute_selection_extents();
+    script_message_answers({MessageResult::Yes});
+    folieaktivierenClick(2);
+    EXPECT_EQ(take_shown_messages(),
+              std::vector<std::string>{"Sollen die markierten Objekte auf die neu gewählte Unterebene verschoben werden?"});
+    EXPECT_EQ(state.layers.current_sub_layer, 2);
+    int on_new = 0, on_old = 0;
+    for (int32_t p = 1; p <= store.object_count; ++p)
+        if (is_object_live(p) && get_object_kind(p) != kind_group_end) (get_object_sub_layer(p) == 2 ? on_new : on_old) += 1;
+    EXPECT_EQ(on_new, 14) << "the group's 12 lines and its start, and the free line";
+    EXPECT_EQ(on_old, 2) << "the free lines left out of the selection";
+    EXPECT_EQ(live_markers(), 2);
+}
 
 }  // namespace

@@ -56,12 +56,13 @@ enum class Tables : uint8_t { untouched, kept };
 
 // What the scope gathers from the selection before the command acts. No
 // command changes, deletes or copies an object on a protected layer or
-// sub-layer, nor any part of a group that holds one, or one on a layer the
-// display leaves out, at any depth, whatever selected it: the selection lets
-// go of them as the scope opens (model/selection/closed_objects.h), and with
-// nothing left no step opens (abandoned()). A command that finds its
-// objects otherwise (a frame, a search over the drawing) asks a ClosedJudge
-// (model/selection/picking.h) itself.
+// sub-layer, nor any part of a group that holds one, or one on a layer or
+// sub-layer the display leaves out, at any depth, whatever selected it: the
+// selection lets go of them as the scope opens
+// (model/selection/closed_objects.h), and with nothing left no step opens
+// (abandoned()). A command that finds its objects otherwise (a frame, a
+// search over the drawing) asks for the closed positions itself
+// (model/selection/picking.h).
 enum class Gather : uint8_t {
     by_kind,    // an edit in place gathers the selection; a command that only adds objects does not
     selection,  // the selection, whatever the kind: Delete, copies, group and ungroup, a move to a layer

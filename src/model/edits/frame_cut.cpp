@@ -11,6 +11,7 @@
 #include "model/geometry/clipping.h"
 #include "model/geometry/curves.h"
 #include "model/geometry/hit_tests.h"
+#include "model/selection/closed_objects.h"
 #include "model/selection/picking.h"
 #include "model/selection/selection.h"
 #include "model/state/state.h"
@@ -398,6 +399,9 @@ void copy_inside_frame(double x1, double y1, double x2, double y2) {
     if (!finite_frame(x1, y1, x2, y2)) return;
     const Rect frame = frame_rect(x1, y1, x2, y2);
     EditScope scope(EditKind::new_objects);
+    // The frame finds its objects itself; what is kept selected of closed
+    // objects goes as every other command's scope lets go of it.
+    release_closed_to_edits();
     save_selection();
     const int32_t count = store.object_count;
     // The frame finds its objects itself: nothing closed, nor any of a
@@ -433,6 +437,7 @@ void copy_inside_frame(double x1, double y1, double x2, double y2) {
     if (made == 0) {
         restore_selection();
         scope.abandon();
+        recount_selection();
         return;
     }
     recount_selection();
@@ -450,6 +455,8 @@ void cut_inside_frame(double x1, double y1, double x2, double y2) {
     const Rect all[5] = {frame, around[0], around[1], around[2], around[3]};
 
     EditScope scope(EditKind::new_objects);
+    // As for the copy: a kept selection of closed objects goes.
+    release_closed_to_edits();
     const int32_t count = store.object_count;
     // Nothing closed, nor any of a closed group, is cut or taken out.
     const std::vector<uint8_t> closed = closed_positions(Closed::protected_or_hidden);
@@ -499,6 +506,7 @@ void cut_inside_frame(double x1, double y1, double x2, double y2) {
     }
     if (made == 0) {
         scope.abandon();
+        recount_selection();
         return;
     }
     recount_selection();

@@ -1,18 +1,20 @@
-// Closed objects and the groups that hold one (declared in picking.h): the
-// outermost live groups as the spatial index's markers give them, each
-// judged once for what it holds, until the index moves on (any change of
-// the store) or the layers' protection or display change.
+// Closed objects and the groups that hold one (declared in picking.h and
+// closed_objects.h). Two ways to the same rule: a walk of the store's kinds
+// for the commands that go over every position (it needs no spatial index
+// and no memory beyond its groups), and a judge that finds only the
+// outermost group around the positions it is asked about (a pick or a
+// window meets a few groups: it must not walk them all after every edit).
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <iterator>
+#include <optional>
+#include <vector>
 
 #include "model/selection/closed_objects.h"
 #include "model/selection/picking.h"
 #include "model/state/state.h"
-#include "model/store/attributes.h"
-#include "model/store/layer_visibility.h"
-#include "model/store/object_layer.h"
 #include "model/store/object_store.h"
 #include "model/store/spatial_index.h"
 
@@ -20,13 +22,116 @@ namespace zk {
 
 namespace {
 
+bool is_marker(TObjectKind k) { return k == kind_group_start || k == kind_group_end; }
+bool is_live_marker(int32_t p, TObjectKind k) { return is_marker(k) && is_object_live(p); }
+
+// What closes an object alone, and what closes the outermost group that
+// holds it (every member of it, markers included): closure bits of
+// object_closure.
+struct Masks {
+    uint8_t object, group;
+};
+constexpr Masks masks_of(Closed by) { return {closure_bit(by), closure_bit(by)}; }
+// The edit scope's rule: no edit changes a protected object, nor any part of
+// a group that holds one or one the display leaves out; a loose object the
+// display hides may still be carried along (the layer switch carries the
+// selection it hid over to the new layer).
+constexpr Masks edit_masks{closed_when_protected, closed_when_hidden};
+
+// What the members between two positions hold, markers and dead positions
+// left out: the closure bits of all of them (a protected member closes every
+// way, so the walk stops there).
+uint8_t members_closure(int32_t first, int32_t last) {
+    uint8_t c = 0;
+    last = std::min(last, store.object_count);
+    for (int32_t q = first; q <= last; ++q) {
+        if (is_marker(get_object_kind(q)) || !is_object_live(q)) continue;
+        c |= object_closure(q);
+        if (c & closed_when_protected) break;
+    }
+    return c;
+}
+
+// ---- the walk over every position
+
+// The live outermost groups, ascending, counted from the store's kinds.
+struct OutermostGroups {
+    std::vector<int32_t> starts, ends;  // an end past object_count: the group is not closed by a marker
+    std::vector<uint8_t> closure;       // per group: closure bits, or not_judged
+    static constexpr uint8_t not_judged = 0x80;
+
+    void count() {
+        int32_t nesting = 0;
+        const int32_t n = store.object_count;
+        for (int32_t p = 1; p <= n; ++p) {
+            const TObjectKind k = get_object_kind(p);
+            if (!is_live_marker(p, k)) continue;
+            if (k == kind_group_start) {
+                if (nesting++ == 0) starts.push_back(p);
+            } else if (nesting > 0 && --nesting == 0) {
+                ends.push_back(p);
+            }
+        }
+        if (ends.size() < starts.size()) ends.push_back(n + 1);
+        closure.assign(starts.size(), not_judged);
+    }
+    // The closure bits of the group around or starting at a position; 0
+    // outside every group.
+    uint8_t group_closure(int32_t position) {
+        const auto after = std::upper_bound(starts.begin(), starts.end(), position);
+        if (after == starts.begin()) return 0;
+        const size_t i = size_t(after - starts.begin() - 1);
+        if (position > ends[i]) return 0;
+        if (closure[i] == not_judged) closure[i] = members_closure(starts[i] + 1, ends[i]);
+        return closure[i];
+    }
+};
+
+// The rule over every position, judging each group once as the walk meets it.
+struct StoreRule {
+    Masks masks;
+    bool any;
+    OutermostGroups groups;
+    StoreRule(Masks m, bool any_closed) : masks(m), any(any_closed && store.object_count > 0) {
+        if (any) groups.count();
+    }
+    bool closed(int32_t p) {
+        if (!any) return false;
+        return (object_closure(p) & masks.object) != 0 || (groups.group_closure(p) & masks.group) != 0;
+    }
+};
+
+// The selected positions a rule closes leave the selection; whether any did.
+bool release_where(StoreRule& rule) {
+    if (!rule.any) return false;
+    bool released = false;
+    const int32_t n = store.object_count;
+    for (int32_t p = 1; p <= n; ++p) {
+        if (!store.object_selected[size_t(p)] || !rule.closed(p)) continue;
+        set_object_selected(p, 0);
+        released = true;
+    }
+    return released;
+}
+
+// Entry p (1..object_count) is 1 where the rule closes the live position p.
+std::vector<uint8_t> positions_where(StoreRule& rule) {
+    if (!rule.any) return {};
+    const int32_t n = store.object_count;
+    std::vector<uint8_t> out(size_t(n) + 1, 0);
+    for (int32_t p = 1; p <= n; ++p)
+        if (is_object_live(p)) out[size_t(p)] = rule.closed(p) ? 1 : 0;
+    return out;
+}
+
+// ---- the judge's groups, found one at a time
+
 // Everything of the layer tables that decides whether an object is closed.
 struct LayerView {
     uint8_t current_layer = 0, layer_display_mode = 0, guide_lines_on_layers = 0;
     std::array<uint8_t, layer_count + 1> layer_visible{}, layer_active_sub_layer{}, sub_layer_display_modes{};
     std::array<std::array<uint8_t, sub_layer_count + 1>, layer_count + 1> sub_layer_visible{};
     std::array<std::array<uint8_t, 65>, 65> layer_protect{};
-    bool operator==(const LayerView&) const = default;
 
     void take(const LayersPart& t) {
         current_layer = t.current_layer;
@@ -47,108 +152,95 @@ struct LayerView {
     }
 };
 
-constexpr uint8_t not_judged = 0x80;
-// Beside closed_when_protected and closed_when_hidden: a member on a layer
-// the display leaves out (its sub-layer aside).
-constexpr uint8_t closed_by_layer_display = 4;
+struct JudgedGroup {
+    int32_t start, end;  // an end past object_count: the group is not closed by a marker
+    uint8_t closure;
+};
 
-// The live outermost groups, ascending, and what each holds.
-struct OutermostGroups {
+// The outermost groups judged so far, ascending, until the index moves on
+// (any change of the store) or the layers' protection or display change.
+struct JudgedGroups {
     bool valid = false;
     uint64_t generation = 0;
     LayerView view;
-    std::vector<int32_t> starts, ends;  // an end past object_count: the group is not closed by a marker
-    std::vector<uint8_t> closure;       // per group: closed_when_* bits, or not_judged
+    std::vector<JudgedGroup> groups;
 };
-OutermostGroups groups;
+JudgedGroups judged;
 
-bool is_marker(TObjectKind k) { return k == kind_group_start || k == kind_group_end; }
-
-// From the markers (positions of group starts and ends, ascending).
-template <class Markers>
-void count_outermost_groups(OutermostGroups& g, const Markers& markers) {
-    g.starts.clear();
-    g.ends.clear();
-    int32_t nesting = 0;
-    for (const int32_t m : markers) {
-        if (m > store.object_count || !is_object_live(m)) continue;
-        if (get_object_kind(m) == kind_group_start) {
-            if (nesting++ == 0) g.starts.push_back(m);
-        } else if (nesting > 0 && --nesting == 0) {
-            g.ends.push_back(m);
-        }
-    }
-    if (g.ends.size() < g.starts.size()) g.ends.push_back(store.object_count + 1);
+void forget_judged_groups_unless(uint64_t generation) {
+    if (judged.valid && judged.generation == generation) return;
+    judged.groups.clear();
+    judged.generation = generation;
+    judged.valid = true;
 }
 
-// The markers as a walk over the store's kinds meets them.
-struct StoreMarkers {
-    struct It {
-        int32_t p;
-        int32_t operator*() const { return p; }
-        bool operator!=(const It& o) const { return p != o.p; }
-        It& operator++() {
-            while (++p <= store.object_count && !is_marker(get_object_kind(p))) {
-            }
-            return *this;
+// The outermost live group around or starting at a position, found from the
+// spatial index's depth there and the store's markers on either side (the
+// walk meets only that group's positions); false outside every group.
+bool find_outermost_group(int32_t position, int32_t& start, int32_t& end) {
+    const TObjectKind kind = get_object_kind(position);
+    const bool starts_here = kind == kind_group_start && is_object_live(position);
+    const bool ends_here = kind == kind_group_end && is_object_live(position);
+    // The groups whose markers enclose the position or are its own.
+    const int32_t open = group_depth_at(position) + (starts_here ? 1 : 0);
+    if (open <= 0) return false;
+    int32_t depth = open - (starts_here ? 1 : 0);
+    start = position;
+    for (int32_t q = position - 1; depth > 0; --q) {
+        if (q < 1) return false;  // more ends than starts above: no group
+        const TObjectKind k = get_object_kind(q);
+        if (!is_live_marker(q, k)) continue;
+        depth += k == kind_group_end ? 1 : -1;
+        start = q;
+    }
+    depth = open - (ends_here ? 1 : 0);
+    end = position;
+    const int32_t n = store.object_count;
+    for (int32_t q = position + 1; depth > 0; ++q) {
+        if (q > n) {
+            end = n + 1;
+            break;
         }
-    };
-    It begin() const { return ++It{0}; }
-    It end() const { return It{store.object_count + 1}; }
-};
+        const TObjectKind k = get_object_kind(q);
+        if (!is_live_marker(q, k)) continue;
+        depth += k == kind_group_start ? 1 : -1;
+        end = q;
+    }
+    return true;
+}
 
-// Brings the groups in step with the store and the layer tables; the
-// groups are judged again only as they are asked for.
-void bring_groups_in_step() {
+// The judged outermost group around or starting at a position; nullopt
+// outside every group.
+std::optional<JudgedGroup> judged_group_at(int32_t position) {
+    // The index catches up only where the store changed under a judge.
     refresh_spatial_index();
-    OutermostGroups& g = groups;
-    const uint64_t generation = spatial_index_generation();
-    const bool moved = !g.valid || g.generation != generation;
-    const bool reviewed = !g.valid || !g.view.same_as(state.layers);
-    if (moved) count_outermost_groups(g, group_marker_positions());
-    if (moved || reviewed) g.closure.assign(g.starts.size(), not_judged);
-    if (reviewed) g.view.take(state.layers);
-    g.generation = generation;
-    g.valid = true;
-}
-
-// The group (index into groups) around or starting at a position; -1 for none.
-std::ptrdiff_t group_around(const OutermostGroups& g, int32_t position) {
-    const auto after = std::upper_bound(g.starts.begin(), g.starts.end(), position);
-    if (after == g.starts.begin()) return -1;
-    const std::ptrdiff_t i = after - g.starts.begin() - 1;
-    return position <= g.ends[size_t(i)] ? i : -1;
-}
-
-uint8_t judge_group(OutermostGroups& g, size_t i) {
-    uint8_t& c = g.closure[i];
-    if (c != not_judged) return c;
-    c = 0;
-    const int32_t last = std::min(g.ends[i], store.object_count);
-    for (int32_t q = g.starts[i] + 1; q <= last; ++q) {
-        if (!is_object_live(q) || is_marker(get_object_kind(q))) continue;
-        const uint8_t q_closure = object_closure(q);
-        c |= q_closure;
-        if (q_closure & closed_when_hidden) {
-            const int8_t style = get_object_line_style(q);
-            const bool guide = get_object_kind(q) == kind_line && style >= 50 && style <= 69;
-            if (!layer_shown(get_object_layer(q), guide)) c |= closed_by_layer_display;
-        }
-        if (c & closed_when_protected) break;  // closed every way
-    }
-    return c;
+    forget_judged_groups_unless(spatial_index_generation());
+    if (position < 1 || position > store.object_count) return std::nullopt;
+    std::vector<JudgedGroup>& groups = judged.groups;
+    const auto after_start = [](int32_t p, const JudgedGroup& g) { return p < g.start; };
+    auto after = std::upper_bound(groups.begin(), groups.end(), position, after_start);
+    if (after != groups.begin() && position <= std::prev(after)->end) return *std::prev(after);
+    JudgedGroup g{};
+    if (!find_outermost_group(position, g.start, g.end)) return std::nullopt;
+    g.closure = members_closure(g.start + 1, g.end);
+    groups.insert(std::upper_bound(groups.begin(), groups.end(), g.start, after_start), g);
+    return g;
 }
 
 }  // namespace
 
 ClosedJudge::ClosedJudge(Closed by) : by_(by), any_(store.object_count > 0 && any_closed_layer(by)) {
-    if (any_) bring_groups_in_step();
+    if (!any_) return;
+    refresh_spatial_index();
+    if (judged.valid && !judged.view.same_as(state.layers)) judged.valid = false;
+    if (!judged.valid) judged.view.take(state.layers);
+    forget_judged_groups_unless(spatial_index_generation());
 }
 
-bool ClosedJudge::in_closed_group(int32_t position) const {
-    if (!any_) return false;
-    const std::ptrdiff_t i = group_around(groups, position);
-    return i >= 0 && (judge_group(groups, size_t(i)) & closure_bit(by_)) != 0;
+int32_t ClosedJudge::closed_group_end(int32_t position) const {
+    if (!any_) return 0;
+    const std::optional<JudgedGroup> g = judged_group_at(position);
+    return g && (g->closure & closure_bit(by_)) != 0 ? g->end : 0;
 }
 
 bool ClosedJudge::closed(int32_t position) const {
@@ -156,99 +248,24 @@ bool ClosedJudge::closed(int32_t position) const {
     return (object_closure(position) & closure_bit(by_)) != 0 || in_closed_group(position);
 }
 
-int32_t ClosedJudge::outermost_group_start(int32_t position) {
-    bring_groups_in_step();
-    const std::ptrdiff_t i = group_around(groups, position);
-    return i >= 0 ? groups.starts[size_t(i)] : 0;
-}
-
-bool group_holds_closed_member(int32_t start, Closed by) {
-    if (start < 1 || start > store.object_count || get_object_kind(start) != kind_group_start) return false;
-    int32_t count = 1;
-    for (int32_t q = start + 1; q <= store.object_count && count > 0; ++q) {
-        if (!is_object_live(q)) continue;
-        const TObjectKind k = get_object_kind(q);
-        if (k == kind_group_start) {
-            ++count;
-        } else if (k == kind_group_end) {
-            --count;
-        } else if (object_on_closed_layer(q, by)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-namespace {
-
-// The selected positions a rule closes leave the selection; whether any did.
-template <class Rule>
-bool release_where(Rule&& closed) {
-    bool released = false;
-    const int32_t n = store.object_count;
-    for (int32_t p = 1; p <= n; ++p) {
-        if (!store.object_selected[size_t(p)] || !closed(p)) continue;
-        set_object_selected(p, 0);
-        released = true;
-    }
-    return released;
-}
-
-// Entry p (1..object_count) is 1 where the rule closes the live position p.
-template <class Rule>
-std::vector<uint8_t> positions_where(Rule&& closed) {
-    const int32_t n = store.object_count;
-    std::vector<uint8_t> out(size_t(n) + 1, 0);
-    for (int32_t p = 1; p <= n; ++p)
-        if (is_object_live(p)) out[size_t(p)] = closed(p) ? 1 : 0;
-    return out;
-}
-
-}  // namespace
-
 bool release_closed_objects_from_selection(Closed by) {
-    const ClosedJudge judge(by);
-    return judge.any() && release_where([&](int32_t p) { return judge.closed(p); });
-}
-
-namespace {
-
-// The edit scope's rule, on groups counted from the store's kinds: a
-// command's gathering brings no index in step and takes no memory beyond
-// its groups (it may run when memory is short).
-struct EditRule {
-    bool any = store.object_count > 0 && any_closed_layer(Closed::protected_or_hidden);
-    OutermostGroups g;
-    EditRule() {
-        if (!any) return;
-        count_outermost_groups(g, StoreMarkers{});
-        g.closure.assign(g.starts.size(), not_judged);
-    }
-    bool closed(int32_t p) {
-        if (!any) return false;
-        if (object_closure(p) & closed_when_protected) return true;
-        const std::ptrdiff_t i = group_around(g, p);
-        return i >= 0 && (judge_group(g, size_t(i)) & (closed_when_protected | closed_by_layer_display)) != 0;
-    }
-};
-
-}  // namespace
-
-bool release_closed_to_edits() {
-    EditRule rule;
-    return rule.any && release_where([&](int32_t p) { return rule.closed(p); });
-}
-
-std::vector<uint8_t> closed_to_edits() {
-    EditRule rule;
-    if (!rule.any) return {};
-    return positions_where([&](int32_t p) { return rule.closed(p); });
+    StoreRule rule(masks_of(by), any_closed_layer(by));
+    return release_where(rule);
 }
 
 std::vector<uint8_t> closed_positions(Closed by) {
-    const ClosedJudge judge(by);
-    if (!judge.any()) return {};
-    return positions_where([&](int32_t p) { return judge.closed(p); });
+    StoreRule rule(masks_of(by), any_closed_layer(by));
+    return positions_where(rule);
+}
+
+bool release_closed_to_edits() {
+    StoreRule rule(edit_masks, any_closed_layer(Closed::protected_or_hidden));
+    return release_where(rule);
+}
+
+std::vector<uint8_t> closed_to_edits() {
+    StoreRule rule(edit_masks, any_closed_layer(Closed::protected_or_hidden));
+    return positions_where(rule);
 }
 
 }  // namespace zk

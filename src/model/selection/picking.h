@@ -9,7 +9,6 @@
 //   any_closed_layer               whether any object can be closed at all
 //   object_closure                 both ways at once
 //   ClosedJudge                    closed objects and the groups that hold one, for a command or search
-//   group_holds_closed_member      a group taken or changed whole or not at all, for one closed member
 //   release_closed_objects_from_selection   what may not be changed or taken leaves the selection
 //   closed_positions               every closed object and every object of a group that holds one
 //   (the search itself: model/selection/pick_search.h)
@@ -79,9 +78,10 @@ bool any_closed_layer(Closed by);
 // position of an outermost group that holds one at any depth, its markers
 // included. A group is one thing to the user: one that holds a closed member
 // is taken and changed whole or not at all, never split, whatever selected
-// its members. The groups are judged from the spatial index's markers, once
-// per group until the store or the layers' protection or display change
-// (so that a pick after an edit walks no more than the groups it meets).
+// its members. A judge finds only the outermost groups it is asked about
+// (from the spatial index's group depth and the markers around), each judged
+// once until the store or the layers' protection or display change, so that
+// a pick after an edit walks no more than the groups it meets.
 // A judge lives for one command or search: the store must not change while
 // it answers.
 class ClosedJudge {
@@ -92,29 +92,27 @@ public:
     // The object itself closed, or inside a closed group.
     bool closed(int32_t position) const;
     // Inside (or a marker of) an outermost group that holds a closed member.
-    bool in_closed_group(int32_t position) const;
-    // The outermost live group around a position (its start, or the position
-    // itself when it starts one): its start, 0 when there is none.
-    static int32_t outermost_group_start(int32_t position);
+    bool in_closed_group(int32_t position) const { return closed_group_end(position) != 0; }
+    // The end of the closed outermost group around or starting at a position
+    // (past object_count when no marker ends it); 0 when the position lies in
+    // no closed group.
+    int32_t closed_group_end(int32_t position) const;
 
 private:
     Closed by_;
     bool any_ = false;
 };
 
-// Whether a live member of the group that starts at `start`, nested groups
-// included, is closed.
-bool group_holds_closed_member(int32_t start, Closed by);
-
 // Takes out of the selection every closed object and every selected object
 // of a closed group (markers and members alike, whether or not its start was
 // selected). The selection commands and the display switches run it with
 // protected_or_hidden; the edit scope has a rule of its own
-// (model/selection/closed_objects.h). True when it took anything out.
+// (model/selection/closed_objects.h). These walk the store's kinds and need
+// no spatial index. True when it took anything out.
 bool release_closed_objects_from_selection(Closed by);
 
-// Entry p (1..object_count) is 1 where a judge finds p closed; empty when no
-// object can be closed.
+// Entry p (1..object_count) is 1 where a judge would find p closed; empty
+// when no object can be closed.
 std::vector<uint8_t> closed_positions(Closed by);
 
 }  // namespace zk

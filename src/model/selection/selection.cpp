@@ -245,11 +245,12 @@ void judge_polygon(const Window& w, int32_t p) {
 // A group is taken whole when its stored box lies inside and one of its
 // members may be picked; its members are never judged alone. Returns the
 // position the scan goes on after, or 0 when the group is not closed (its
-// members are then judged one by one).
+// members are then judged one by one). The scan has passed over every group
+// that holds a closed member already.
 int32_t judge_group(const Window& w, int32_t start) {
     const int32_t end = matching_live_group_end(start);
     if (end == 0) return 0;
-    if (w.holds_selection_box() && has_pickable_member(start) && !group_holds_closed_member(start, Closed::protected_or_hidden))
+    if (w.holds_selection_box() && has_pickable_member(start))
         for (int32_t q = start; q <= end; ++q) select_live(q);
     return end;
 }
@@ -380,12 +381,23 @@ void select_objects_in_window(const ViewTransform& view, double x1, double y1, d
     if (store.object_count <= 0) return;
     try {
         const std::vector<int32_t> order = window_scan_order(ax, ay, bx, by);
-        int32_t passed = 0;  // the end of the last group taken as one
+        // The order holds the start of every group around what it holds,
+        // the outermost first: a group that holds a closed member at any
+        // depth is passed over whole there, whether its start may be picked
+        // or not, and none of its members is judged alone.
+        const ClosedJudge closed(Closed::protected_or_hidden);
+        int32_t passed = 0;  // the end of the last group taken or passed over as one
         for (const int32_t p : order) {
             if (p <= passed) continue;
             state.selection.selection_box = TBox{1e7, 1e7, -1e7, -1e7};
-            if (!is_object_pickable(p, 0)) continue;
             const TObjectKind k = get_object_kind(p);
+            if (k == kind_group_start && closed.any()) {
+                if (const int32_t end = closed.closed_group_end(p)) {
+                    passed = end;
+                    continue;
+                }
+            }
+            if (!is_object_pickable(p, 0)) continue;
             if (k == kind_group_start) {
                 int32_t end = 0;
                 try {
