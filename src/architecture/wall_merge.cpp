@@ -346,8 +346,8 @@ private:
         return {w.start.e1, w.end.e1, w.end.mid, w.end.e2, w.start.e2, w.start.mid};
     }
 
-    // The end as the wall was clicked: square across its faces.
     static WallEnd& end_of(Wall& w, bool at_end) { return at_end ? w.end : w.start; }
+    // Whether the end is as the wall was clicked: square across its faces.
     static bool square_end(const Wall& w, bool at_end) {
         const WallEnd& e = at_end ? w.end : w.start;
         const TPointD a = point_of(w.g.f1, at_end), b = point_of(w.g.f2, at_end);

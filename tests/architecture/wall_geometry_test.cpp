@@ -90,6 +90,34 @@ TEST(WallGeometryTest, ALongMitreIsCutOffAtTwiceTheThickness) {
     expect_point(plain.e2, *i2, "plain");
 }
 
+TEST(WallGeometryTest, AtASharpCornerTheCutLiesBeyondEveryCornerOfTheWalls) {
+    const double t = 10;
+    // The other wall turns back at 12 degrees: at 2t from the inner crossing
+    // the cut would run through both walls.
+    const double a = 12 * 3.14159265358979323846 / 180;
+    const TPointD dir{-std::cos(a), -std::sin(a)};
+    const TPointD n{-dir.y, dir.x};
+    const TPointD p{100, 0};
+    const auto i1 = line_crossing({0, 5}, {100, 5}, p + 5.0 * n, p + 5.0 * n + dir);
+    const auto i2 = line_crossing({0, -5}, {100, -5}, p - 5.0 * n, p - 5.0 * n + dir);
+    ASSERT_TRUE(i1 && i2);
+    const std::vector<TPointD> corners{{100, 5}, {100, -5}, p + 5.0 * n, p - 5.0 * n};
+    WallEnd e{{100, 5}, {100, -5}, {0, 5}, {0, -5}, {100, 0}};
+    mitre_wall_end(e, i1, i2, t, true, corners);
+    const bool face1_inner = distance({0, 5}, *i1) < distance({0, -5}, *i2);
+    const TPointD inner = face1_inner ? *i1 : *i2, outer = face1_inner ? *i2 : *i1;
+    const TPointD along = (1.0 / distance(inner, outer)) * (outer - inner);
+    const double cut = dot(e.mid - inner, along);
+    EXPECT_GT(cut, 2 * t);
+    for (TPointD c : corners) EXPECT_LE(dot(c - inner, along), cut + 1e-9) << c.x << ", " << c.y;
+    // The outermost corner lies on the cut.
+    double reach = 0;
+    for (TPointD c : corners) reach = std::max(reach, dot(c - inner, along));
+    EXPECT_NEAR(cut, reach, 1e-9);
+    const TPointD outer_end = face1_inner ? e.e2 : e.e1;
+    EXPECT_NEAR(dot(outer_end - e.mid, along), 0, 1e-9);
+}
+
 TEST(WallGeometryTest, AStraightContinuationStaysOpenAndAFarCrossingIsNotThisEnd) {
     WallEnd e{{100, 5}, {100, -5}, {0, 5}, {0, -5}, {100, 0}};
     mitre_wall_end(e, std::nullopt, std::nullopt, 10, true);
