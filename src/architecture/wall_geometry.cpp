@@ -51,41 +51,41 @@ WallFaces wall_faces_of(TPointD p1, TPointD p2, double h, WallSide side) {
     return {offset(right), offset(left), offset(middle)};
 }
 
-void mitre_wall_end(WallEnd& end, std::optional<TPointD> i1, std::optional<TPointD> i2, double t, bool long_mitres) {
+void mitre_wall_end(WallEnd& end, std::optional<TPointD> i1, std::optional<TPointD> i2, double t, bool long_mitres,
+                    const std::vector<TPointD>& keep) {
     // Faces without a crossing (a straight continuation): the end stays open.
     if (!i1) return;
     const double u = distance(end.f1, *i1), v = distance(end.e1, *i1), w = distance(end.e1, end.f1);
     // The crossing lies at the other end of the face: nothing to close here.
     if (u < v || v > w) return;
-    if (!i2) {
-        end.cap.push_back({end.e1, end.e2});
-        return;
-    }
+    if (!i2) return;
     const double d = distance(*i1, *i2);
-    if (d < 2 * t || !long_mitres) {
+    const bool face1_inner = distance(end.f1, *i1) < distance(end.f2, *i2);
+    const TPointD from = face1_inner ? *i1 : *i2, to = face1_inner ? *i2 : *i1;
+    const TPointD dir = d > 0 ? (1.0 / d) * (to - from) : TPointD{0, 0};
+    // At a sharp corner the cut at 2t would pass through the walls
+    // themselves; it moves out until every corner lies behind it.
+    double cut = 2 * t;
+    for (TPointD p : keep) cut = std::max(cut, dot(p - from, dir));
+    if (d < 2 * t || !long_mitres || cut >= d) {
         end.e1 = *i1;
         end.e2 = *i2;
         end.mid = midpoint(*i1, *i2);
         return;
     }
-    // A long, acute mitre is cut off at twice the thickness.
-    const bool face1_inner = distance(end.f1, *i1) < distance(end.f2, *i2);
-    const TPointD from = face1_inner ? *i1 : *i2, to = face1_inner ? *i2 : *i1;
-    const TPointD dir = (1.0 / d) * (to - from);
-    const TPointD r = from + (2 * t) * dir;
+    // A long, acute mitre is cut off square to it.
+    const TPointD r = from + cut * dir;
     const TPointD r2 = r + (2 * t) * TPointD{dir.y, -dir.x};
     if (face1_inner) {
-        end.e1 = *i1;
         const std::optional<TPointD> s = line_crossing(r, r2, end.e2, end.f2);
         if (!s) return;
+        end.e1 = *i1;
         end.e2 = *s;
-        end.cap.push_back({r, *s});
     } else {
-        end.e2 = *i2;
         const std::optional<TPointD> s = line_crossing(r, r2, end.e1, end.f1);
         if (!s) return;
+        end.e2 = *i2;
         end.e1 = *s;
-        end.cap.push_back({*s, r});
     }
     end.mid = r;
 }

@@ -62,19 +62,21 @@ WallFaces wall_faces_of(TPointD p1, TPointD p2, double h, WallSide side);
 // One end of a wall being closed against another wall. e1, e2: the ends of
 // face 1 and face 2 at this end (moved by the closing); f1, f2: the ends at
 // the other end. `mid` is the point of the fill polygon between them (moved
-// when a long mitre is cut off). cap: the outline lines this end gets.
+// when a long mitre is cut off).
 struct WallEnd {
     TPointD e1, e2, f1, f2;
     TPointD mid;
-    std::vector<Segment> cap;
 };
 
 // Closes the end with i1, i2 (the crossings of face 1 and face 2 with the
 // faces of the other wall). When the crossing lies at the far end of face
-// 1 the end stays open and unchanged; when i1 and i2 lie 2t or more apart
-// and long mitres are allowed, the mitre is cut off at 2t with a cap line.
+// 1, or face 2 has no crossing, the end stays open and unchanged; when i1
+// and i2 lie 2t or more apart and long mitres are allowed, the mitre is cut
+// off square to it at 2t from the inner crossing, or further out where the
+// cut would otherwise pass inside one of the points `keep` (the corners the
+// two walls have at the joint, so that the cut never runs through them).
 void mitre_wall_end(WallEnd& end, std::optional<TPointD> i1, std::optional<TPointD> i2, double t,
-                    bool long_mitres);
+                    bool long_mitres, const std::vector<TPointD>& keep = {});
 
 // The parameter interval [s0, s1] (0..1 along a -> b) of the segment that
 // lies inside the convex polygon, a polygon edge along the segment's own

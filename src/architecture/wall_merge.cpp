@@ -88,26 +88,29 @@ public:
     void compute() {
         for (size_t i = 0; i < walls_.size(); ++i) {
             Wall& w = walls_[i];
-            w.start = WallEnd{w.g.f1.a, w.g.f2.a, w.g.f1.b, w.g.f2.b, midpoint(w.g.f1.a, w.g.f2.a), {}};
+            w.start = WallEnd{w.g.f1.a, w.g.f2.a, w.g.f1.b, w.g.f2.b, midpoint(w.g.f1.a, w.g.f2.a)};
             close_end(i, false);
-            w.end = WallEnd{w.g.f1.b, w.g.f2.b, w.start.e1, w.start.e2, midpoint(w.g.f1.b, w.g.f2.b), {}};
+            w.end = WallEnd{w.g.f1.b, w.g.f2.b, w.start.e1, w.start.e2, midpoint(w.g.f1.b, w.g.f2.b)};
             close_end(i, true);
-            w.body = {w.start.e1, w.end.e1, w.end.mid, w.end.e2, w.start.e2, w.start.mid};
+            w.body = body_of(w);
         }
         double reach = 0;
         // How far a body reaches beyond its construction lines (a mitre
         // carries a face on to the other wall's face), so that the search
         // for the bodies an edge meets misses none.
         for (const Wall& w : walls_) {
-            const TBox b = box_of(w.body), g = box_of({w.g.f1.a, w.g.f1.b, w.g.f2.a, w.g.f2.b, w.g.mid.a, w.g.mid.b});
+            const std::vector<TPointD> lines{w.g.f1.a, w.g.f1.b, w.g.f2.a, w.g.f2.b, w.g.mid.a, w.g.mid.b};
+            const TBox b = box_of(w.body), g = box_of(lines);
             body_box_.push_back(b);
             max_growth_ = std::max({max_growth_, g.min_x - b.min_x, g.min_y - b.min_y, b.max_x - g.max_x, b.max_y - g.max_y});
-            for (TPointD p : w.body) reach = std::max({reach, std::fabs(p.x), std::fabs(p.y)});
+            for (const std::vector<TPointD>* pts : {&w.body, &lines})
+                for (TPointD p : *pts) reach = std::max({reach, std::fabs(p.x), std::fabs(p.y)});
         }
         // Well above the rounding of crossings far out (even of lines a
         // degree apart), well below any sliver two walls leave between them.
         probe_ = std::max(1e-9, 1e-10 * reach);
         for (size_t i = 0; i < walls_.size(); ++i) cut_outlines(i);
+        open_ends_leaving_walls_bare();
     }
 
     // Changes the store; true when anything changed.
@@ -157,7 +160,7 @@ private:
         const TPointD e3 = point_of(w.g.mid, at_end);
         const double t = w.t;
         std::optional<size_t> corner, abutted, continued;
-        bool corner_other_end = false, continued_other_end = false;
+        bool corner_other_end = false;
         // walls sharing the end, not running on with this one, with the end they share
         std::vector<std::pair<size_t, bool>> crossing;
         for (size_t k : walls_near(self, {e.e1, e.e2, e3}, t + 1)) {
@@ -177,7 +180,6 @@ private:
                     if (!corner) corner = k, corner_other_end = other_at_end;
                 } else if (!continued) {
                     continued = k;
-                    continued_other_end = other_at_end;
                 }
                 continue;
             }
@@ -212,23 +214,16 @@ private:
             // differ, so that the caps of the two ends meet.
             const TPointD own_away = point_of(w.g.mid, !at_end) - point_of(w.g.mid, at_end);
             const TPointD other_away = point_of(v.g.mid, !corner_other_end) - point_of(v.g.mid, corner_other_end);
-            close_against(e, line_crossing(w.g.f1.a, w.g.f1.b, p1.a, p1.b), line_crossing(w.g.f2.a, w.g.f2.b, p2.a, p2.b),
-                          std::max(t, v.t), dot(own_away, other_away) > 0);
+            mitre_wall_end(e, line_crossing(w.g.f1.a, w.g.f1.b, p1.a, p1.b),
+                           line_crossing(w.g.f2.a, w.g.f2.b, p2.a, p2.b), std::max(t, v.t), dot(own_away, other_away) > 0,
+                           {e.e1, e.e2, point_of(v.g.f1, corner_other_end), point_of(v.g.f2, corner_other_end)});
             return;
         }
-        if (continued) {
-            // Where the run changes its thickness (or shifts to one side) the
-            // step between the faces is part of the outline: the end's cap,
-            // less what the other wall's body covers (cut_outlines).
-            const Wall& v = walls_[*continued];
-            const double tol = std::min(t, v.t) / 1000;
-            const auto on_face_end = [&](TPointD p) {
-                return distance(p, point_of(v.g.f1, continued_other_end)) <= tol ||
-                       distance(p, point_of(v.g.f2, continued_other_end)) <= tol;
-            };
-            if (!on_face_end(e.e1) || !on_face_end(e.e2)) e.cap.push_back({e.e1, e.e2});
-            return;
-        }
+        // A wall running on through this end leaves it open: where the run
+        // changes its thickness (or shifts to one side) the step between the
+        // faces is what of the end's side the other wall's body does not
+        // cover (cut_outlines).
+        if (continued) return;
         if (abutted) {
             // The wall abutted and the walls continuing it form the run this end meets.
             std::vector<size_t> run{*abutted};
@@ -239,20 +234,8 @@ private:
                     joints.push_back({{*abutted, v_end}, *next});
                 }
             close_on_run(e, t, run, joints);
-            return;
         }
-        e.cap.push_back({e.e1, e.e2});
-    }
-
-    // The end closed against the other wall's faces (crossings i1, i2). Where
-    // they give no closing at this end (the faces reach the other wall only
-    // beyond the far end, or run parallel to it), the end gets its cap, and
-    // what of it lies inside the other wall is cut away with the outlines.
-    static void close_against(WallEnd& e, std::optional<TPointD> i1, std::optional<TPointD> i2, double t,
-                              bool long_mitres) {
-        const TPointD e1 = e.e1, e2 = e.e2;
-        mitre_wall_end(e, i1, i2, t, long_mitres);
-        if (e.e1 == e1 && e.e2 == e2 && e.cap.empty()) e.cap.push_back({e.e1, e.e2});
+        // Otherwise the end meets nothing and keeps its cap.
     }
 
     // The wall that runs on from v's start or end (sharing that end, parallel
@@ -322,10 +305,7 @@ private:
     void close_on_run(WallEnd& e, double t, const std::vector<size_t>& run,
                       const std::vector<std::pair<std::pair<size_t, bool>, std::pair<size_t, bool>>>& joints) {
         const std::optional<TPointD> i1 = entry(e.f1, e.e1, run, t), i2 = entry(e.f2, e.e2, run, t);
-        if (!i1 || !i2) {
-            e.cap.push_back({e.e1, e.e2});
-            return;
-        }
+        if (!i1 || !i2) return;
         e.e1 = *i1;
         e.e2 = *i2;
         e.mid = midpoint(e.e1, e.e2);
@@ -362,6 +342,117 @@ private:
         }
     }
 
+    static std::vector<TPointD> body_of(const Wall& w) {
+        return {w.start.e1, w.end.e1, w.end.mid, w.end.e2, w.start.e2, w.start.mid};
+    }
+
+    static WallEnd& end_of(Wall& w, bool at_end) { return at_end ? w.end : w.start; }
+    // Whether the end is as the wall was clicked: square across its faces.
+    static bool square_end(const Wall& w, bool at_end) {
+        const WallEnd& e = at_end ? w.end : w.start;
+        const TPointD a = point_of(w.g.f1, at_end), b = point_of(w.g.f2, at_end);
+        return e.e1 == a && e.e2 == b && e.mid == midpoint(a, b);
+    }
+
+    // The walls' ends decide their bodies; where the ends as closed leave a
+    // part of some wall as it was clicked (its faces from end to end) outside
+    // every body, that part would be neither filled nor outlined, and the
+    // outline would run through the wall. This happens where a mitre does
+    // not fit the walls: walls of different thickness at a slight bend or a
+    // corner, a wall shorter than its thickness, walls drawn over each other.
+    // The ends bordering such a part go back to square ends: the two walls
+    // then overlap as clicked and the outline runs around both. Every round
+    // squares at least one end, and walls with square ends only leave nothing
+    // bare, so the rounds end.
+    void open_ends_leaving_walls_bare() {
+        std::vector<size_t> check(walls_.size());
+        for (size_t i = 0; i < check.size(); ++i) check[i] = i;
+        while (!check.empty()) {
+            std::vector<std::pair<size_t, bool>> bare;
+            for (size_t i : check) ends_leaving_bare(i, bare);
+            std::vector<size_t> changed;
+            std::vector<TBox> boxes;
+            for (const auto& [k, at_end] : bare) {
+                Wall& w = walls_[k];
+                if (square_end(w, at_end)) continue;
+                end_of(w, at_end) = WallEnd{point_of(w.g.f1, at_end), point_of(w.g.f2, at_end), {}, {},
+                                            midpoint(point_of(w.g.f1, at_end), point_of(w.g.f2, at_end))};
+                if (std::find(changed.begin(), changed.end(), k) == changed.end()) {
+                    changed.push_back(k);
+                    boxes.push_back(body_box_[k]);
+                }
+            }
+            if (changed.empty()) return;
+            for (size_t k : changed) {
+                walls_[k].body = body_of(walls_[k]);
+                body_box_[k] = box_of(walls_[k].body);
+                boxes.push_back(body_box_[k]);
+            }
+            // The outlines of the walls whose bodies met a changed body, before or after.
+            check.clear();
+            for (size_t k = 0; k < walls_.size(); ++k)
+                for (const TBox& b : boxes)
+                    if (boxes_meet(body_box_[k], b, 2 * bare_probe())) {
+                        check.push_back(k);
+                        break;
+                    }
+            for (size_t k : check) cut_outlines(k);
+        }
+    }
+
+    // How far beside an outline a point is looked at to find a bare part of
+    // a wall: well above the rounding of crossings (probe_), well below any
+    // part of a wall worth drawing.
+    double bare_probe() const { return 100 * probe_; }
+
+    // The ends, of the wall and of the walls it meets, that leave a part of a
+    // wall bare beside the wall's outline or at a wall's middle.
+    void ends_leaving_bare(size_t self, std::vector<std::pair<size_t, bool>>& ends) {
+        const Wall& w = walls_[self];
+        const double delta = bare_probe();
+        std::vector<size_t> near = walls_near(self, {w.start.e1, w.end.e1, w.end.mid, w.end.e2, w.start.e2, w.start.mid},
+                                              2 * max_t_ + max_growth_ + 1);
+        near.push_back(self);
+        const auto covered = [&](TPointD p) {
+            for (size_t k : near)
+                if (inside_polygon(walls_[k].body, p)) return true;
+            return false;
+        };
+        // The end of a wall nearest p that is not square.
+        const auto nearest_closed_end = [&](size_t k, TPointD p) {
+            const Wall& v = walls_[k];
+            const bool end_first = distance(p, v.g.mid.b) < distance(p, v.g.mid.a);
+            for (bool at_end : {end_first, !end_first})
+                if (!square_end(v, at_end)) {
+                    ends.push_back({k, at_end});
+                    return;
+                }
+        };
+        for (const Segment& s : w.outlines) {
+            const TPointD d = s.b - s.a;
+            const double l = length(d);
+            if (!(l > delta)) continue;
+            const TPointD across = (delta / l) * TPointD{-d.y, d.x};
+            for (size_t k : near) {
+                const Wall& v = walls_[k];
+                const std::optional<std::pair<double, double>> in = convex_cut(s, face_body(k), delta);
+                if (!in || (in->second - in->first) * l <= delta) continue;
+                const TPointD m = s.a + ((in->first + in->second) / 2) * d;
+                for (TPointD p : {m + across, m - across})
+                    if (inside_body(v, p, -delta / 2) && !covered(p)) {
+                        nearest_closed_end(self, p);
+                        if (k != self) nearest_closed_end(k, p);
+                        break;
+                    }
+            }
+        }
+        // A wall whose ends left even its middle out.
+        const TPointD centre = midpoint(w.g.mid.a, w.g.mid.b);
+        if (!covered(centre))
+            for (bool at_end : {false, true})
+                if (!square_end(w, at_end)) ends.push_back({self, at_end});
+    }
+
     // The outline of a wall is what of its body's edges bounds the walls
     // together: a piece of an edge stays where the walls' bodies lie on one
     // side of it only. Where two walls share the piece (a mitre, a straight
@@ -370,6 +461,7 @@ private:
     // the outline closes around every body, however the ends were closed.
     void cut_outlines(size_t self) {
         Wall& w = walls_[self];
+        w.outlines.clear();
         const std::vector<TPointD>& body = w.body;
         // The body's sides in the order and direction the outline keeps
         // them: the end, face 1, face 2, the start; an end with its middle

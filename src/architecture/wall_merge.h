@@ -9,7 +9,11 @@
 // end gets a cap line.
 // The ends decide each wall's body (its fill polygon); the outline is then
 // what of the bodies' sides bounds the walls together, so that it closes
-// around them whatever way two ends were joined.
+// around them whatever way two ends were joined. Where the ends as closed
+// would leave part of a wall as it was clicked outside every body (a mitre
+// of walls of different thickness at a bend, a wall shorter than the mitre,
+// walls drawn over each other), the ends bordering it stay square: the
+// walls overlap as clicked and the outline runs around them.
 //
 // The merge works inside the undo step of the command that runs it: the
 // outlines and polygons it replaces are removed in that step and the new

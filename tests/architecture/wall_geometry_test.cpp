@@ -55,11 +55,10 @@ TEST(WallGeometryTest, ParallelLinesHaveNoCrossingWhereverTheOriginLies) {
 TEST(WallGeometryTest, ARightAngledCornerMitresAcrossTheJoint) {
     // Wall along x ending at (100, 0), thickness 10, faces at y = 5 and y = -5;
     // the other wall runs up from there (faces x = 105 and x = 95).
-    WallEnd e{{100, 5}, {100, -5}, {0, 5}, {0, -5}, {100, 0}, {}};
+    WallEnd e{{100, 5}, {100, -5}, {0, 5}, {0, -5}, {100, 0}};
     mitre_wall_end(e, TPointD{105, 5}, TPointD{95, -5}, 10, true);
     expect_point(e.e1, {105, 5}, "outer");
     expect_point(e.e2, {95, -5}, "inner");
-    EXPECT_TRUE(e.cap.empty());
     expect_point(e.mid, {100, 0}, "mid");
 }
 
@@ -74,23 +73,54 @@ TEST(WallGeometryTest, ALongMitreIsCutOffAtTwiceTheThickness) {
     const auto i2 = line_crossing({0, -5}, {100, -5}, p - 5.0 * n, p - 5.0 * n + dir);
     ASSERT_TRUE(i1 && i2);
     ASSERT_GE(distance(*i1, *i2), 2 * t);
-    WallEnd e{{100, 5}, {100, -5}, {0, 5}, {0, -5}, {100, 0}, {}};
+    WallEnd e{{100, 5}, {100, -5}, {0, 5}, {0, -5}, {100, 0}};
     mitre_wall_end(e, i1, i2, t, true);
-    ASSERT_EQ(e.cap.size(), 1u);
-    // The cut runs across at 2t from the inner crossing, square to the mitre.
-    const TPointD inner = distance({0, 5}, *i1) < distance({0, -5}, *i2) ? *i1 : *i2;
+    // The cut runs across at 2t from the inner crossing, square to the mitre:
+    // the outer face ends on it, short of its crossing.
+    const bool face1_inner = distance({0, 5}, *i1) < distance({0, -5}, *i2);
+    const TPointD inner = face1_inner ? *i1 : *i2, outer = face1_inner ? *i2 : *i1;
+    const TPointD outer_end = face1_inner ? e.e2 : e.e1;
     EXPECT_NEAR(distance(e.mid, inner), 2 * t, 1e-9);
+    EXPECT_NEAR(dot(outer_end - e.mid, outer - inner), 0, 1e-9);
+    EXPECT_GT(distance(outer_end, outer), 1);
     // Without long mitres the faces simply end at the crossings.
-    WallEnd plain{{100, 5}, {100, -5}, {0, 5}, {0, -5}, {100, 0}, {}};
+    WallEnd plain{{100, 5}, {100, -5}, {0, 5}, {0, -5}, {100, 0}};
     mitre_wall_end(plain, i1, i2, t, false);
-    EXPECT_TRUE(plain.cap.empty());
     expect_point(plain.e1, *i1, "plain");
+    expect_point(plain.e2, *i2, "plain");
+}
+
+TEST(WallGeometryTest, AtASharpCornerTheCutLiesBeyondEveryCornerOfTheWalls) {
+    const double t = 10;
+    // The other wall turns back at 12 degrees: at 2t from the inner crossing
+    // the cut would run through both walls.
+    const double a = 12 * 3.14159265358979323846 / 180;
+    const TPointD dir{-std::cos(a), -std::sin(a)};
+    const TPointD n{-dir.y, dir.x};
+    const TPointD p{100, 0};
+    const auto i1 = line_crossing({0, 5}, {100, 5}, p + 5.0 * n, p + 5.0 * n + dir);
+    const auto i2 = line_crossing({0, -5}, {100, -5}, p - 5.0 * n, p - 5.0 * n + dir);
+    ASSERT_TRUE(i1 && i2);
+    const std::vector<TPointD> corners{{100, 5}, {100, -5}, p + 5.0 * n, p - 5.0 * n};
+    WallEnd e{{100, 5}, {100, -5}, {0, 5}, {0, -5}, {100, 0}};
+    mitre_wall_end(e, i1, i2, t, true, corners);
+    const bool face1_inner = distance({0, 5}, *i1) < distance({0, -5}, *i2);
+    const TPointD inner = face1_inner ? *i1 : *i2, outer = face1_inner ? *i2 : *i1;
+    const TPointD along = (1.0 / distance(inner, outer)) * (outer - inner);
+    const double cut = dot(e.mid - inner, along);
+    EXPECT_GT(cut, 2 * t);
+    for (TPointD c : corners) EXPECT_LE(dot(c - inner, along), cut + 1e-9) << c.x << ", " << c.y;
+    // The outermost corner lies on the cut.
+    double reach = 0;
+    for (TPointD c : corners) reach = std::max(reach, dot(c - inner, along));
+    EXPECT_NEAR(cut, reach, 1e-9);
+    const TPointD outer_end = face1_inner ? e.e2 : e.e1;
+    EXPECT_NEAR(dot(outer_end - e.mid, along), 0, 1e-9);
 }
 
 TEST(WallGeometryTest, AStraightContinuationStaysOpenAndAFarCrossingIsNotThisEnd) {
-    WallEnd e{{100, 5}, {100, -5}, {0, 5}, {0, -5}, {100, 0}, {}};
+    WallEnd e{{100, 5}, {100, -5}, {0, 5}, {0, -5}, {100, 0}};
     mitre_wall_end(e, std::nullopt, std::nullopt, 10, true);
-    EXPECT_TRUE(e.cap.empty());
     expect_point(e.e1, {100, 5}, "unchanged");
     // A crossing beyond the wall's other end belongs to that end.
     mitre_wall_end(e, TPointD{-50, 5}, TPointD{-60, -5}, 10, true);

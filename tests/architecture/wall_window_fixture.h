@@ -119,6 +119,117 @@ inline std::string lines_inside(const std::vector<arch::Segment>& all) {
     return text;
 }
 
+// A wall as the user clicked it: from `a` to `b`, its faces `lo` and `hi`
+// (drawing units) across the clicked line, measured towards the right of
+// the direction as seen on the screen (y grows down it). Centred walls lie
+// from -t/2 to t/2, walls beside their line from 0 to t or from -t to 0.
+struct ClickedWall {
+    TPointD a, b;
+    double lo = 0, hi = 0;
+};
+
+inline ClickedWall clicked_wall(TPointD a, TPointD b, double thickness, arch::WallSide side) {
+    switch (side) {
+    case arch::WallSide::right: return {a, b, 0, thickness};
+    case arch::WallSide::left: return {a, b, -thickness, 0};
+    case arch::WallSide::centred: break;
+    }
+    return {a, b, -thickness / 2, thickness / 2};
+}
+
+// A point in the wall's own frame: along the clicked line from a, and
+// across it towards the right.
+struct AlongAcross {
+    double along, across;
+};
+inline AlongAcross frame_of(const ClickedWall& w, TPointD p) {
+    const double dx = w.b.x - w.a.x, dy = w.b.y - w.a.y, l = std::hypot(dx, dy);
+    const double ux = dx / l, uy = dy / l;
+    // Right of (ux, uy) on a screen whose y grows downwards: (-uy, ux).
+    return {(p.x - w.a.x) * ux + (p.y - w.a.y) * uy, (p.x - w.a.x) * -uy + (p.y - w.a.y) * ux};
+}
+inline TPointD point_of(const ClickedWall& w, double along, double across) {
+    const double dx = w.b.x - w.a.x, dy = w.b.y - w.a.y, l = std::hypot(dx, dy);
+    const double ux = dx / l, uy = dy / l;
+    return {w.a.x + along * ux - across * uy, w.a.y + along * uy + across * ux};
+}
+
+// How long a stretch of the segment runs inside the wall's rectangle
+// shrunk by `margin` on every side.
+inline double length_inside(const arch::Segment& s, const ClickedWall& w, double margin) {
+    const AlongAcross p = frame_of(w, s.a), q = frame_of(w, s.b);
+    const double l = std::hypot(w.b.x - w.a.x, w.b.y - w.a.y);
+    double k0 = 0, k1 = 1;
+    const auto clip = [&](double from, double delta, double low, double high) {
+        if (std::fabs(delta) < 1e-300) return from > low && from < high;
+        double e0 = (low - from) / delta, e1 = (high - from) / delta;
+        if (e0 > e1) std::swap(e0, e1);
+        k0 = std::max(k0, e0);
+        k1 = std::min(k1, e1);
+        return k0 < k1;
+    };
+    if (!clip(p.along, q.along - p.along, margin, l - margin)) return 0;
+    if (!clip(p.across, q.across - p.across, w.lo + margin, w.hi - margin)) return 0;
+    return (k1 - k0) * std::hypot(s.b.x - s.a.x, s.b.y - s.a.y);
+}
+
+// Outline lines that run through the inside of a clicked wall (more than
+// `margin` from its sides, over more than `margin`).
+inline std::string lines_inside_clicked(const std::vector<arch::Segment>& all, const std::vector<ClickedWall>& walls,
+                                        double margin) {
+    std::string text;
+    for (const arch::Segment& s : all)
+        for (size_t k = 0; k < walls.size(); ++k)
+            if (length_inside(s, walls[k], margin) > margin) text += "wall " + std::to_string(k + 1) + ": " + describe({s});
+    return text;
+}
+
+// Points of a grid over each clicked wall (`spacing` apart along it, 6
+// steps across, each `margin` in from the sides) that no fill polygon
+// covers, edges included.
+inline std::vector<TPointD> unfilled_points(const std::vector<ClickedWall>& walls, double spacing, double margin) {
+    const auto bodies = wall_bodies();
+    struct Box {
+        double x0, y0, x1, y1;
+    };
+    std::vector<Box> boxes;
+    for (const auto& b : bodies) {
+        Box x{1e300, 1e300, -1e300, -1e300};
+        for (TPointD p : b) x = {std::min(x.x0, p.x), std::min(x.y0, p.y), std::max(x.x1, p.x), std::max(x.y1, p.y)};
+        boxes.push_back({x.x0 - margin, x.y0 - margin, x.x1 + margin, x.y1 + margin});
+    }
+    const double near2 = margin * margin / 4;
+    // Inside (even-odd) or within half the margin of a side.
+    const auto covers = [&](const std::vector<TPointD>& poly, TPointD p) {
+        bool in = false;
+        for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+            const TPointD a = poly[i], b = poly[j];
+            const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+            const double k = l2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0, 1.0) : 0;
+            const double ex = a.x + k * dx - p.x, ey = a.y + k * dy - p.y;
+            if (ex * ex + ey * ey <= near2) return true;
+            if ((a.y > p.y) != (b.y > p.y) && p.x < dx * (p.y - a.y) / dy + a.x) in = !in;
+        }
+        return in;
+    };
+    std::vector<TPointD> bare;
+    for (const ClickedWall& w : walls) {
+        const double l = std::hypot(w.b.x - w.a.x, w.b.y - w.a.y);
+        const int steps = std::max(1, int(std::ceil(l / spacing)));
+        for (int i = 0; i <= steps; ++i)
+            for (int j = 0; j <= 6; ++j) {
+                const TPointD p = point_of(w, margin + (l - 2 * margin) * i / steps,
+                                           w.lo + margin + (w.hi - w.lo - 2 * margin) * j / 6);
+                bool filled = false;
+                for (size_t k = 0; k < bodies.size() && !filled; ++k)
+                    filled = p.x >= boxes[k].x0 && p.x <= boxes[k].x1 && p.y >= boxes[k].y0 && p.y <= boxes[k].y1 &&
+                             covers(bodies[k], p);
+                if (!filled) bare.push_back(p);
+            }
+    }
+    return bare;
+}
+
 // The same outline lines, in any order and direction.
 inline bool same_outlines(const std::vector<arch::Segment>& a, const std::vector<arch::Segment>& b) {
     if (a.size() != b.size()) return false;
