@@ -548,13 +548,33 @@ double height_for_length(const CadEntity& e, int n, const std::string& font) {
 }  // namespace
 
 void Tdwgdialog::convert_cad_text(const CadEntity& e) {
-    if (e.text_lines.empty() || !(e.height > 0)) return;
+    if (e.text_lines.empty()) return;
+    // A text no higher than nothing has no size a drawing could give it
+    // (the reader gives one of height 0 the height readers of its format
+    // give it).
+    if (!(e.height > 0)) {
+        ++left_out_.damaged;
+        return;
+    }
     const std::string font = e.font_name.empty() ? std::string("Arial") : e.font_name;
+    // A CR of the file's text cannot stand in a flowing text's line: it is
+    // taken out, and the import says so.
+    std::vector<std::string> without_cr;
+    const bool has_cr = std::any_of(e.text_lines.begin(), e.text_lines.end(),
+                                    [](const std::string& p) { return p.find('\r') != std::string::npos; });
+    if (has_cr) {
+        without_cr = e.text_lines;
+        for (std::string& p : without_cr) take_out_carriage_returns(p, nullptr, false);
+    }
     // The lines the text shows: its paragraphs broken at its width, and
     // held to what a line holds; as many flowing texts as they fill, one
     // below the other.
-    const std::vector<std::string> lines = cad_text_lines(e.text_lines, e.wrap_width, e.height * e.width_factor, font);
-    if (std::all_of(lines.begin(), lines.end(), [](const std::string& l) { return l.empty() || l == "\r"; })) return;
+    const std::vector<std::string> lines =
+        cad_text_lines(has_cr ? without_cr : e.text_lines, e.wrap_width, e.height * e.width_factor, font);
+    if (std::all_of(lines.begin(), lines.end(), [](const std::string& l) { return l.empty() || l == "\r"; })) {
+        carriage_returns_ += has_cr;  // nothing but its CRs
+        return;
+    }
     const size_t total = lines.size();
     const auto fill = [&lines](size_t first) {
         const int n = int(std::min<size_t>(lines.size() - first, max_flowing_text_lines));
@@ -603,6 +623,7 @@ void Tdwgdialog::convert_cad_text(const CadEntity& e) {
         const TPointD p = at(tx, ty);
         run_->stamp(add_flowing_text_object(run_->attributes, font, n, p.x, p.y, float(box), float(h), float(a), 0, 0,
                                             0, 0, 0, 0));
+        if (has_cr && first == 0) ++carriage_returns_;
     }
 }
 
@@ -687,6 +708,7 @@ bool import_cad_file(const std::string& file_name) {
     bool added = false;
     int32_t first_new = 0;
     LeftOut left_out;
+    int32_t carriage_returns = 0;
     bool incomplete = false;
     {
         const OperationFlag busy(state.ops.operation_busy);
@@ -694,6 +716,7 @@ bool import_cad_file(const std::string& file_name) {
         added = importer.importieren(file_name);
         first_new = importer.first_new();
         left_out = importer.left_out();
+        carriage_returns = importer.carriage_returns();
         incomplete = importer.incomplete();
     }
     state.ops.wall_merge_running = 0;
@@ -728,6 +751,7 @@ bool import_cad_file(const std::string& file_name) {
         }
         take_back.armed = false;
         std::string told = left_out_message(left_out, "importiert");
+        if (carriage_returns > 0) told += (told.empty() ? "" : "\r") + carriage_returns_text(carriage_returns);
         if (incomplete) told = std::string(msg_file_incomplete) + (told.empty() ? "" : "\r" + told);
         if (!told.empty()) show_message(told, MessageKind::Warning);
         deselect_all_quiet();

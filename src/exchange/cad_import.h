@@ -68,6 +68,9 @@ public:
     // range, one that is no number, the entity a cut-off file ends in, or one
     // that no object of the program shows.
     const LeftOut& left_out() const { return left_out_; }
+    // The texts that came in without the CRs of the file's text, which a
+    // flowing text cannot hold.
+    int32_t carriage_returns() const { return carriage_returns_; }
     // The file ended before its drawing did.
     bool incomplete() const { return incomplete_; }
     // The position of the import's first object.
@@ -83,6 +86,7 @@ private:
     ImportRun* run_ = nullptr;
     uint8_t import_layer_ = 0;
     LeftOut left_out_;
+    int32_t carriage_returns_ = 0;
     bool incomplete_ = false;
     int32_t first_new_ = 0;
 };

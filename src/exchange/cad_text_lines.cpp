@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 
 #include "annotation/layout_measures.h"
@@ -61,7 +62,13 @@ private:
 class ParagraphWrap {
 public:
     ParagraphWrap(double width, CharacterMeasure& measure, std::vector<std::string>& out)
-        : by_width_(width > 0 && std::isfinite(width)), width_(width), measure_(measure), out_(out) {}
+        : by_width_(width > 0 && std::isfinite(width)),
+          width_(width),
+          // The width alone breaks a paragraph that has one: a line as long
+          // as it holds comes in as one line, however many bytes it has.
+          max_bytes_(by_width_ ? std::numeric_limits<size_t>::max() : max_cad_text_line_bytes),
+          measure_(measure),
+          out_(out) {}
 
     void wrap(const std::string& text) {
         for (size_t i = 0; i < text.size();) {
@@ -71,14 +78,14 @@ public:
             const double a = measure_.advance(ch);
             const size_t b = CharacterMeasure::file_bytes(ch);
             if (ch == " ") {
-                if (word_bytes_ + blank_bytes_ + b > max_cad_text_line_bytes) place_word(true);
+                if (word_bytes_ + blank_bytes_ + b > max_bytes_) place_word(true);
                 blanks_ += ch;
                 blanks_width_ += a;
                 blank_bytes_ += b;
                 continue;
             }
             if (!blanks_.empty()) place_word(false);
-            if (!word_.empty() && ((by_width_ && word_width_ + a > width_) || word_bytes_ + b > max_cad_text_line_bytes)) {
+            if (!word_.empty() && ((by_width_ && word_width_ + a > width_) || word_bytes_ + b > max_bytes_)) {
                 // The word fills a line of its own and goes on in the next.
                 if (!line_.empty()) end_line();
                 place_word(true);
@@ -94,7 +101,7 @@ public:
 private:
     void place_word(bool line_ends) {
         if (!line_.empty() && ((by_width_ && line_width_ + word_width_ > width_) ||
-                               line_bytes_ + word_bytes_ + blank_bytes_ > max_cad_text_line_bytes))
+                               line_bytes_ + word_bytes_ + blank_bytes_ > max_bytes_))
             end_line();
         line_ += word_;
         line_ += blanks_;
@@ -117,6 +124,7 @@ private:
 
     const bool by_width_;
     const double width_;
+    const size_t max_bytes_;
     CharacterMeasure& measure_;
     std::vector<std::string>& out_;
     std::string line_, word_, blanks_;

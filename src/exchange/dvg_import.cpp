@@ -150,6 +150,7 @@ private:
     uint8_t previous_ = 0;
     bool collecting_ = false;
     std::string text_;
+    int32_t carriage_returns_ = 0;  // texts whose CRs a flowing text could not take
     TPointD text_at_;
     TColor text_colour_ = 0;
 };
@@ -410,10 +411,13 @@ void DvgReader::end_group_or_text() {
     }
     collecting_ = false;
     if (text_.empty()) return;
-    const std::string text = cp1252_to_utf8(text_);
+    std::string text = cp1252_to_utf8(text_);
     const char digit = char('0' + (bold_ ? 1 : 0) + (italic_ ? 2 : 0) + (underline_ ? 4 : 0));
-    state.text.text_lines[1] = text;
-    state.text.text_line_styles[1] = std::string(text_.size(), digit);
+    std::string styles(text_.size(), digit);
+    // The text comes in as a flowing text: its CRs cannot.
+    carriage_returns_ += take_out_carriage_returns(text, &styles, false);
+    state.text.text_lines[1] = std::move(text);
+    state.text.text_line_styles[1] = std::move(styles);
     const float width = float(flowing_text_box_width(1, font_, text_height_, text_angle_, 1.38));
     NewObjectAttributes a = run_.attributes;
     a.colour = text_colour_;
@@ -560,12 +564,15 @@ ImportOutcome DvgReader::run() {
         defect = true;
     }
     // A group left open is closed at the end of the drawing.
+    std::string told = left_out_message(left_out, "importiert");
+    if (carriage_returns_ > 0) told += (told.empty() ? "" : "\r") + carriage_returns_text(carriage_returns_);
     if (cut) {
-        const std::string told = left_out_message(left_out, "importiert");
         return run_.finish(true, std::string(msg_file_incomplete) + (told.empty() ? "" : "\r" + told),
                            MessageKind::Warning);
     }
-    return run_.finish(defect, system_texts.msg_file_damaged);
+    const ImportOutcome outcome = run_.finish(defect, system_texts.msg_file_damaged);
+    if (!told.empty() && outcome != ImportOutcome::discarded) show_message(told, MessageKind::Warning);
+    return outcome;
 }
 
 }  // namespace

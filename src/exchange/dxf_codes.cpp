@@ -163,17 +163,40 @@ size_t skip_code_value(std::string_view text, size_t i) {
     return i;
 }
 
-// The end of a code that runs up to its ";" (a font, paragraph settings, a
-// stacked fraction): the position after the ";", or the text's end.
-size_t after_semicolon(std::string_view text, size_t i) {
-    while (i < text.size() && text[i] != ';') i += text[i] == '\\' && i + 1 < text.size() ? 2 : 1;
-    return std::min(text.size(), i + 1);
+// A stacked fraction's text up to its ";" ("1/2", "1^ 2", "1#2") as "1/2".
+void stacked_fraction(std::string_view stack, std::string& line) {
+    bool divided = false;
+    for (size_t k = 0; k < stack.size(); ++k) {
+        const char s = stack[k];
+        if (s == '\\' && k + 1 < stack.size()) {  // an escaped character stands for itself
+            line += stack[++k];
+            continue;
+        }
+        if (!divided && (s == '/' || s == '^' || s == '#')) {
+            divided = true;
+            line += '/';
+            // "^ " is how a caret is written
+            if (s == '^' && k + 1 < stack.size() && stack[k + 1] == ' ') ++k;
+            continue;
+        }
+        line += s;
+    }
 }
 
 }  // namespace
 
 std::vector<std::string> mtext_lines(std::string_view text) {
     std::vector<std::string> lines(1);
+    // The first ";" at or after the reading position: a code with a value
+    // (a height, a font, a fraction, ...) ends there. One that no ";" ends
+    // is no code: its backslash and letter stand as the text they are, and
+    // what follows them is read on (a paragraph break after them too), as
+    // ezdxf's MText.plain_text() shows it. Found by one pass over the text.
+    size_t semicolon = text.find(';');
+    const auto ended = [&](size_t from) {
+        if (semicolon != std::string_view::npos && semicolon < from) semicolon = text.find(';', from);
+        return semicolon != std::string_view::npos;
+    };
     size_t i = 0;
     while (i < text.size()) {
         const char c = text[i];
@@ -239,47 +262,28 @@ std::vector<std::string> mtext_lines(std::string_view text) {
             case 'T':  // tracking
             case 'C':  // colour index
             case 'c':  // true colour
-                i = skip_code_value(text, i);
-                break;
-            case 'A':  // alignment: one digit
-                if (i < text.size() && text[i] != ';' && text[i] != '\\') ++i;
-                if (i < text.size() && text[i] == ';') ++i;
-                break;
+            case 'A':  // alignment
             case 'f':  // font
             case 'F':
-            case 'p': {  // paragraph settings
-                // A code its ";" never ends is no code: it stands as the text it is.
-                const size_t end = after_semicolon(text, i);
-                if (end > i && text[end - 1] == ';') {
-                    i = end;
-                } else {
+            case 'p':  // paragraph settings
+            case 'S':  // a stacked fraction
+                if (!ended(i)) {
                     lines.back() += '\\';
                     lines.back() += code;
+                    break;
+                }
+                if (code == 'A') {  // one digit
+                    if (i < text.size() && text[i] != ';' && text[i] != '\\') ++i;
+                    if (i < text.size() && text[i] == ';') ++i;
+                } else if (code == 'f' || code == 'F' || code == 'p') {
+                    i = semicolon + 1;
+                } else if (code == 'S') {
+                    stacked_fraction(text.substr(i, semicolon - i), lines.back());
+                    i = semicolon + 1;
+                } else {
+                    i = skip_code_value(text, i);
                 }
                 break;
-            }
-            case 'S': {  // a stacked fraction "\S1/2;", "\S1^ 2;", "\S1#2;" as "1/2"
-                const size_t end = after_semicolon(text, i);
-                const size_t stop = end > i && text[end - 1] == ';' ? end - 1 : end;
-                bool divided = false;
-                for (size_t k = i; k < stop; ++k) {
-                    char s = text[k];
-                    if (s == '\\' && k + 1 < stop) {  // an escaped character stands for itself
-                        lines.back() += text[++k];
-                        continue;
-                    }
-                    if (!divided && (s == '/' || s == '^' || s == '#')) {
-                        divided = true;
-                        lines.back() += '/';
-                        // "^ " is how a caret is written
-                        if (s == '^' && k + 1 < stop && text[k + 1] == ' ') ++k;
-                        continue;
-                    }
-                    lines.back() += s;
-                }
-                i = end;
-                break;
-            }
             default:  // a code this reader does not know: its text as it stands
                 lines.back() += '\\';
                 lines.back() += code;

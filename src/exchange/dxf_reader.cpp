@@ -33,6 +33,8 @@ const char* const msg_dxf_references_too_large =
 namespace {
 
 constexpr int max_insert_depth = 16;
+// The height libdxflib gives a TEXT or MTEXT whose file gives none.
+constexpr double default_text_height = 2.5;
 constexpr int max_array_copies = 10000;  // columns × rows of one reference
 
 
@@ -236,7 +238,10 @@ public:
         dash_classes_[upper(d.name)] = classify_dashes(dashes_);
         dashes_.clear();
     }
-    void addTextStyle(const DL_StyleData& d) override { styles_[upper(d.name)] = font_of(d.primaryFontFile); }
+    void addTextStyle(const DL_StyleData& d) override {
+        styles_[upper(d.name)] = {font_of(d.primaryFontFile),
+                                  std::isfinite(d.fixedTextHeight) && d.fixedTextHeight > 0 ? d.fixedTextHeight : 0};
+    }
     void setVariableString(const std::string&, const std::string&, int) override {}
 
     // ---- blocks
@@ -347,7 +352,7 @@ public:
         if (leave_out(why_left_out())) return;
         e.text_lines = mtext_lines(dxf_text(content, true));
         for (std::string& line : e.text_lines) line = special_characters(line);
-        e.height = d.height;
+        e.height = text_height(d.height, d.style);
         e.wrap_width = std::isfinite(d.width) && d.width > 0 ? d.width : 0;
         // The insertion point and the direction are the drawing's own
         // coordinates; a rotation (in degrees; libdxflib takes it for
@@ -427,7 +432,15 @@ private:
 
     std::string style_font(const std::string& style) const {
         const auto it = styles_.find(upper(style));
-        return it == styles_.end() ? std::string("Arial") : it->second;
+        return it == styles_.end() ? std::string("Arial") : it->second.font;
+    }
+    // A text's height: the file's; a text of height 0 takes the height
+    // readers of DXF give it, its style's fixed height, or else the height
+    // a text gets whose file gives none.
+    double text_height(double height, const std::string& style) const {
+        if (height != 0) return height;
+        const auto it = styles_.find(upper(style));
+        return it != styles_.end() && it->second.fixed_height > 0 ? it->second.fixed_height : default_text_height;
     }
 
     RawAttributes current_attributes() const {
@@ -521,7 +534,7 @@ private:
     void text(const DL_TextData& d, CadEntity e) {
         if (leave_out(why_left_out())) return;
         e.text_lines = {special_characters(dxf_text(d.text))};
-        e.height = d.height;
+        e.height = text_height(d.height, d.style);
         e.rotation = d.angle * deg_per_rad;
         e.font_name = style_font(d.style);
         single_line_placement(e, d, text_layout_);
@@ -828,7 +841,11 @@ private:
     std::map<std::string, std::string> layer_spellings_;  // of layers the table lacks, by dxf_layer_key
     std::string layer_name_, table_name_;  // the entity's layer and a table entry's name as the file spells them
     std::map<std::string, uint8_t> dash_classes_;
-    std::map<std::string, std::string> styles_;
+    struct TextStyle {
+        std::string font;
+        double fixed_height = 0;  // 0: none
+    };
+    std::map<std::string, TextStyle> styles_;
     std::vector<double> dashes_;
     std::map<std::string, Block> blocks_;
     Block* block_ = nullptr;

@@ -60,10 +60,11 @@ const char* line_type_of(int style) {
     return "CONTINUOUS";
 }
 
-// A name as DXF layer names may hold it (UTF-8): no < > / \ " : ; ? * | = `;
-// a control character goes as its "\U+00XX" escape, which DXF readers
-// decode (the name holds no backslash of its own).
-std::string allowed_layer_name(const std::string& name) {
+// A name as DXF layer names may hold it (UTF-8): no < > / \ " : ; ? * | = `
+// (each goes as "_", and `replaced` learns it); a control character goes as
+// its "\U+00XX" escape, which DXF readers decode (the name holds no
+// backslash of its own).
+std::string allowed_layer_name(const std::string& name, bool& replaced) {
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string out;
     for (size_t i = 0; i < name.size();) {
@@ -76,6 +77,7 @@ std::string allowed_layer_name(const std::string& name) {
             out += hex[b & 0xF];
         } else if (n == 1 && std::string_view("<>/\\\":;?*|=`").find(c) != std::string_view::npos) {
             out += '_';
+            replaced = true;
         } else {
             out.append(name, i, n);
         }
@@ -117,6 +119,8 @@ size_t chunk_end(std::string_view text, size_t from) {
             unit = 7;
             const char lead = char(std::toupper(static_cast<unsigned char>(text[i + 3])));
             if (lead == 'D' && escape_at(i + 7)) unit = 14;  // a surrogate and its partner
+        } else if (text[i] == '\\' && escape_at(i + 1)) {
+            unit = 8;  // a backslash of the text, its double written as its escape
         } else if ((text[i] == '\\' || text[i] == '^') && i + 1 < text.size()) {
             unit = 2;  // a code of two: a doubled backslash, "\P", "\{", "\}", a caret's "^ "
         }
@@ -156,7 +160,11 @@ void write_mtext(DL_WriterA& dw, const DL_MTextData& data, const DL_Attributes& 
 // The content of an MTEXT of these lines: its own backslashes and braces
 // escaped, lines apart by "\P", a caret as "^ " (a caret before a letter
 // would stand for a control character), and an empty group between two
-// percent signs, so that a typed "%%c" is no diameter sign.
+// percent signs, so that a typed "%%c" is no diameter sign. A backslash
+// before "U+" is doubled with the escape of a backslash, "\\U+005C": a
+// reader that decodes the "\U+XXXX" escapes of every value before it reads
+// the MTEXT codes would otherwise take the doubled backslash's second half
+// and a typed "U+0041" for one escape.
 std::string mtext_content(const std::vector<std::string>& lines) {
     std::string joined;
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -164,7 +172,9 @@ std::string mtext_content(const std::vector<std::string>& lines) {
         const std::string& line = lines[i];
         for (size_t k = 0; k < line.size(); ++k) {
             const char c = line[k];
-            if (c == '\\') joined += "\\\\";
+            const bool escape_lead = k + 2 < line.size() && (line[k + 1] == 'U' || line[k + 1] == 'u') && line[k + 2] == '+';
+            if (c == '\\' && escape_lead) joined += "\\\\U+005C";
+            else if (c == '\\') joined += "\\\\";
             else if (c == '{') joined += "\\{";
             else if (c == '}') joined += "\\}";
             else if (c == '^') joined += "^ ";
@@ -461,17 +471,21 @@ private:
                            attributes());
             return;
         }
-        // The lines are the program's own, each ended by hand: the reference
-        // width reaches past the longest of them (no glyph is wider than 1.2
-        // heights, and a line has no more characters than bytes), so that a
-        // reader that wraps at the width sets the same lines.
-        size_t longest = 0;
-        for (const std::string& line : lines) longest = std::max(longest, line.size());
-        const double reach = std::max(width, 1.2 * h * double(longest));
         write_mtext(dw_,
-                    DL_MTextData(x, y(yy), 0, std::cos(a), std::sin(a), 0, h, reach, 1, 1, 1, 1.0,
+                    DL_MTextData(x, y(yy), 0, std::cos(a), std::sin(a), 0, h, reach(lines, h, width), 1, 1, 1, 1.0,
                                  mtext_content(lines), "Standard", a),
                     attributes());
+    }
+
+    // The lines are the program's own, each ended by hand: an MTEXT's
+    // reference width reaches past the longest of them (a glyph's em is
+    // 1.38 heights, and none is wider than 1.4 em, "@", "W" and "%" among the
+    // widest; a line has no more characters than bytes), so that a reader
+    // that wraps at the width sets the same lines, however long one is.
+    static double reach(const std::vector<std::string>& lines, double h, double width) {
+        size_t longest = 0;
+        for (const std::string& line : lines) longest = std::max(longest, line.size());
+        return std::max(width, 2.0 * h * double(longest));
     }
 
     void text_block() {
@@ -506,7 +520,7 @@ private:
             // As an MTEXT standing on the text's base line (its lower left corner there).
             const double a = angle / deg;
             write_mtext(dw_,
-                        DL_MTextData(x, y(yy), 0, std::cos(a), std::sin(a), 0, h, 0.0, 7, 1, 1, 1.0,
+                        DL_MTextData(x, y(yy), 0, std::cos(a), std::sin(a), 0, h, reach({text}, h, 0), 7, 1, 1, 1.0,
                                      mtext_content({text}), "Standard", a),
                         attributes());
             return;
@@ -521,7 +535,8 @@ private:
     // that DXF would take for one (forbidden characters made "_", letters
     // of another case) are told apart by a number.
     std::string layer_name(const std::string& source) {
-        const std::string whole = allowed_layer_name(source);
+        bool replaced = false;
+        const std::string whole = allowed_layer_name(source, replaced);
         std::string allowed = whole;
         for (int k = 1;; ++k) {
             const std::string number = k == 1 ? std::string() : " (" + std::to_string(k) + ")";
@@ -536,13 +551,15 @@ private:
             const std::string written = dxf_code_page_text(candidate);
             if (added) all_names_.push_back(written);
             if (added && cut) cut_names.push_back(source);
+            if (added && replaced) replaced_names.push_back(source);
             return written;
         }
     }
 
 public:
-    // The layer names cut to what DXF readers take, as the drawing has them.
-    std::vector<std::string> cut_names;
+    // The layer names cut to what DXF readers take, and those whose
+    // forbidden characters went as "_", as the drawing has them.
+    std::vector<std::string> cut_names, replaced_names;
 
 private:
     MbaLines in_;
@@ -560,7 +577,8 @@ private:
 
 }  // namespace
 
-int16_t AscToDxf(std::string_view mba, const std::string& target, bool utf8, std::vector<std::string>* cut_names) {
+int16_t AscToDxf(std::string_view mba, const std::string& target, bool utf8, std::vector<std::string>* cut_names,
+                 std::vector<std::string>* replaced_names) {
     // Written beside the target and renamed over it once complete.
     const QFileInfo info(to_qstring(target));
     QTemporaryFile scratch(info.absolutePath() + "/." + info.fileName() + ".XXXXXX");
@@ -576,6 +594,7 @@ int16_t AscToDxf(std::string_view mba, const std::string& target, bool utf8, std
         MbaToDxf converter(mba, utf8, dxf, *dw);
         code = converter.run();
         if (cut_names) *cut_names = std::move(converter.cut_names);
+        if (replaced_names) *replaced_names = std::move(converter.replaced_names);
         dw->close();
     }
     if (code != dxf_ok) return code;
@@ -591,8 +610,10 @@ int16_t AscToDxf(std::string_view mba, const std::string& target, bool utf8, std
     return dxf_ok;
 }
 
-std::string dxf_cut_names_text(const std::vector<std::string>& names) {
-    std::string text = "Beim DXF-Export gekürzt, da DXF-Ebenennamen höchstens 255 Byte fassen:";
+namespace {
+
+// The sentence, then each name on a line of its own, in quotes.
+std::string names_text(std::string text, const std::vector<std::string>& names) {
     for (const std::string& n : names) {
         // The first 60 bytes, up to the next whole character.
         size_t shown = std::min<size_t>(n.size(), 60);
@@ -602,16 +623,31 @@ std::string dxf_cut_names_text(const std::vector<std::string>& names) {
     return text;
 }
 
+}  // namespace
+
+std::string dxf_cut_names_text(const std::vector<std::string>& names) {
+    return names_text("Beim DXF-Export gekürzt, da DXF-Ebenennamen höchstens 255 Byte fassen:", names);
+}
+
+std::string dxf_replaced_names_text(const std::vector<std::string>& names) {
+    return names_text("Beim DXF-Export geändert, da DXF-Ebenennamen die Zeichen < > / \\ \" : ; ? * | = ` nicht "
+                      "enthalten dürfen (an ihrer Stelle steht \"_\"):",
+                      names);
+}
+
 bool convert_mba_to_dxf(std::string_view mba, const std::string& target, bool utf8) {
     int16_t code = dxf_error_write;
-    std::vector<std::string> cut;
+    std::vector<std::string> cut, replaced;
     try {
-        code = AscToDxf(mba, target, utf8, &cut);
+        code = AscToDxf(mba, target, utf8, &cut, &replaced);
     } catch (const std::exception&) {
         code = dxf_error_write;  // a failure inside the converter is a failure, never a silent success
     }
     if (code == dxf_ok) {
-        if (!cut.empty()) show_message(dxf_cut_names_text(cut), MessageKind::Warning);
+        // One message for every name the file holds otherwise than the drawing.
+        std::string told = cut.empty() ? std::string() : dxf_cut_names_text(cut);
+        if (!replaced.empty()) told += (told.empty() ? "" : "\r") + dxf_replaced_names_text(replaced);
+        if (!told.empty()) show_message(told, MessageKind::Warning);
         return true;
     }
     std::string text = "DXF-Export-Error " + std::to_string(code);

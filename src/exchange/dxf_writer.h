@@ -12,7 +12,8 @@
 //   AscToDxf              MBA text to a DXF file; 0 or an error code
 //   dxf_error_text        what an error code means, in German
 //   convert_mba_to_dxf    AscToDxf with the message "DXF-Export-Error " + code on failure,
-//                         and the names it cut (dxf_cut_names_text)
+//                         and the names it cut or changed (dxf_cut_names_text,
+//                         dxf_replaced_names_text)
 //   export_dxf_file       the drawing (or its current layer or sub-layer) as a DXF file
 //   dxf_export_file_name  the name the export writes, from the name the dialog gave
 
@@ -33,11 +34,15 @@ enum DxfErrorCode : int16_t {
 };
 
 // utf8: the MBA text's lines are UTF-8 (MbaLines), as the export hands them on.
-// cut_names: learns the layer names cut to what DXF readers take.
+// cut_names: learns the layer names cut to what DXF readers take;
+// replaced_names: those that held a character no DXF layer name holds
+// (< > / \ " : ; ? * | = `), which went as "_".
 int16_t AscToDxf(std::string_view mba, const std::string& target, bool utf8 = false,
-                 std::vector<std::string>* cut_names = nullptr);
+                 std::vector<std::string>* cut_names = nullptr, std::vector<std::string>* replaced_names = nullptr);
 // The warning that names the layer names cut.
 std::string dxf_cut_names_text(const std::vector<std::string>& names);
+// The warning that names the layer names whose forbidden characters went as "_".
+std::string dxf_replaced_names_text(const std::vector<std::string>& names);
 bool convert_mba_to_dxf(std::string_view mba, const std::string& target, bool utf8 = false);
 bool export_dxf_file(const std::string& target, MbaExportScope scope = MbaExportScope::whole_drawing);
 std::string dxf_export_file_name(const std::string& chosen);

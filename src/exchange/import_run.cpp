@@ -294,6 +294,35 @@ int32_t flowing_text_box_width(int n, const std::string& font_name, double heigh
     return int32_t(std::nearbyint(std::nearbyint(double(widest) * stretch) / 100.0));
 }
 
+std::string carriage_returns_text(int32_t texts) {
+    if (texts <= 0) return {};
+    if (texts == 1)
+        return "Aus 1 Text wurde das Steuerzeichen CR (Wagenrücklauf) entfernt, das ein Fließtext nicht enthalten "
+               "kann.";
+    return "Aus " + std::to_string(texts) +
+           " Texten wurde das Steuerzeichen CR (Wagenrücklauf) entfernt, das ein Fließtext nicht enthalten kann.";
+}
+
+bool take_out_carriage_returns(std::string& line, std::string* styles, bool paragraph_end) {
+    const size_t kept_end = paragraph_end && !line.empty() && line.back() == '\r' ? line.size() - 1 : line.size();
+    if (line.find('\r') >= kept_end) return false;
+    std::string out, out_styles;
+    out.reserve(line.size());
+    size_t index = 0;  // the character's number
+    for (size_t i = 0; i < line.size(); ++index) {
+        const size_t n = std::min(utf8_sequence_length(static_cast<unsigned char>(line[i])), line.size() - i);
+        const bool taken = line[i] == '\r' && i < kept_end;
+        if (!taken) {
+            out.append(line, i, n);
+            if (styles && index < styles->size()) out_styles += (*styles)[index];
+        }
+        i += n;
+    }
+    line = std::move(out);
+    if (styles) *styles = std::move(out_styles);
+    return true;
+}
+
 std::string load_picture_file(const std::string& path) {
     QFile file(to_qstring(path));
     if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly)) return {};

@@ -21,6 +21,8 @@
 //   place_sheet                  sheet size, sheet and user origins, grid origin, view origin
 //   name_layer, name_sub_layer   layer names as opening or merging sets them
 //   flowing_text_box_width       the measured box width of a new flowing text
+//   take_out_carriage_returns    what a flowing text's line cannot hold of a file's text
+//   carriage_returns_text        the sentence that says how many texts lost it
 //   load_picture_file            a picture file as PNG data (PNG or Windows bitmap)
 
 #include <cstdint>
@@ -47,6 +49,12 @@ inline constexpr const char* msg_not_a_drawing = "Datei enthält keine gültige 
 inline constexpr const char* msg_file_incomplete =
     "Die Datei ist unvollständig: Sie endet, bevor die Zeichnung zu Ende ist. Importiert wurde, was bis dahin "
     "lesbar war.";
+
+// A flowing text's line holds no carriage return (CR) of its own: in the
+// text-line buffer a CR ends a paragraph, and the creator takes one out. The
+// readers that bring a file's text in as a flowing text take them out first
+// and say how many texts lost one.
+std::string carriage_returns_text(int32_t texts);
 
 enum class ImportOutcome : uint8_t {
     read,             // the whole file was read
@@ -165,6 +173,12 @@ bool name_sub_layer(int l, int s, const std::string& name, bool merging);
 // then round(round(widest × stretch) / 100).
 int32_t flowing_text_box_width(int n, const std::string& font_name, double height, double angle,
                                double font_factor, double stretch = 1.0);
+
+// Takes every CR out of a line a flowing text is to hold, the style digit
+// of each with it (one per character) when `styles` is given; a CR that
+// ends the line stays where it marks the end of a paragraph
+// (paragraph_end). True when a CR was taken out.
+bool take_out_carriage_returns(std::string& line, std::string* styles, bool paragraph_end);
 
 // The picture of a file as PNG data: PNG files as they are, any other
 // picture re-encoded. Empty when the file cannot be read or is no picture.

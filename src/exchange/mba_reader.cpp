@@ -133,6 +133,7 @@ private:
     enum class Fault : uint8_t { none, beyond_range, unreadable };
     Fault fault_ = Fault::none;  // of the record being read
     LeftOut left_out_;
+    int32_t carriage_returns_ = 0;  // texts whose CRs a flowing text could not take
     uint8_t header_layer_ = 1, header_sub_layer_ = 1;
 };
 
@@ -394,9 +395,11 @@ void MbaReader::record_text() {
     unused_number();  // the second size
     const double angle = value();
     for (int k = 0; k < 6; ++k) in_.boolean();
-    const std::string text = in_.text();
+    std::string text = in_.text();
     const std::string font = in_.text();
     if (left_out()) return;
+    // The one-line text comes in as a flowing text: its CRs cannot.
+    carriage_returns_ += take_out_carriage_returns(text, nullptr, false);
     state.text.text_lines[1] = text;
     size_t characters = 0;
     for (size_t i = 0; i < text.size(); i += utf8_sequence_length(static_cast<unsigned char>(text[i]))) ++characters;
@@ -416,6 +419,7 @@ void MbaReader::record_flowing_text() {
     const int32_t n = in_.integer();
     if (n < 0 || n > max_flowing_text_lines) throw MbaDefect("line count");
     const bool parameter_file = version_text() == version_parameter;
+    bool lost_cr = false;
     for (int32_t i = 1; i <= n; ++i) {
         std::string line = in_.raw();
         std::string style;
@@ -431,12 +435,16 @@ void MbaReader::record_flowing_text() {
             const bool hard_break = style.empty() && !line.empty() && i < n;
             if (hard_break) style = in_.raw();
             line = in_.styled_text(line, style);
+            // A CR in the text is the text's own (a line of the file holds
+            // none); the paragraph's end is the empty style line.
+            lost_cr = take_out_carriage_returns(line, &style, false) || lost_cr;
             if (hard_break) line += '\r';
         }
         state.text.text_lines[size_t(i)] = std::move(line);
         state.text.text_line_styles[size_t(i)] = std::move(style);
     }
     if (left_out()) return;
+    carriage_returns_ += lost_cr;
     const uint8_t align = uint8_t(alignment >= 0 && alignment <= 2 ? alignment : 0);
     const int32_t p = add_flowing_text_object(run_.attributes, font, n, at.x, at.y, float(box_width), float(height),
                                               float(angle), align, 0, 0, 0, 0, 0);
@@ -572,7 +580,8 @@ ImportOutcome MbaReader::run() {
     } catch (const MbaDefect&) {
         defect = true;
     }
-    const std::string told = left_out_message(left_out_, "importiert");
+    std::string told = left_out_message(left_out_, "importiert");
+    if (carriage_returns_ > 0) told += (told.empty() ? "" : "\r") + carriage_returns_text(carriage_returns_);
     if (defect || cut) {
         std::string message = defect ? system_texts.msg_exchange_file_damaged + " CodeFeld: " + letter
                                      : std::string(msg_file_incomplete);

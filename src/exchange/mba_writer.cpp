@@ -231,13 +231,16 @@ void MbaWriter::move_anchor(double& x, double& y, double height, double angle) c
     y -= (half + 1) * height * half;
 }
 
-void MbaWriter::write_text_line(std::string line, std::string style) {
+void MbaWriter::write_text_line(std::string line, std::string style, bool own_carriage_returns) {
     if (line == "G") {
         // A line "G" would start a group where a reader resynchronises.
         line = "G ";
         style += '0';
     }
-    if (!line.empty() && line.back() == '\r') {
+    if (own_carriage_returns) {
+        // A one-line text's CRs are characters of its own: they go as their
+        // escapes (the readers say that a flowing text cannot keep them).
+    } else if (!line.empty() && line.back() == '\r') {
         remove_character(line, style, line.size() - 1);
     } else if (const size_t cr = line.find('\r'); cr != std::string::npos) {
         remove_character(line, style, cr);
@@ -261,7 +264,7 @@ void MbaWriter::write_mba_text(const std::string& text, const std::string& font_
     out_.line(font_name);
     out_.integer(state.text.text_alignment);
     out_.integer(1);
-    write_text_line(state.text.text_lines[1], state.text.text_line_styles[1]);
+    write_text_line(state.text.text_lines[1], state.text.text_line_styles[1], true);
 }
 
 void MbaWriter::write_mba_arc(uint8_t pen, bool filled, double cx, double cy, double rx, double ry, double start,

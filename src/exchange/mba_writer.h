@@ -56,7 +56,9 @@ private:
     bool write_sampled_curve(int32_t p, bool bezier);
     bool write_single_line_text(int32_t p);
     bool write_flowing_text(int32_t p);
-    void write_text_line(std::string line, std::string style);
+    // A flowing text's line ends its paragraph with a CR, which the file
+    // does not write; a one-line text's CRs are its own characters.
+    void write_text_line(std::string line, std::string style, bool own_carriage_returns = false);
     void move_anchor(double& x, double& y, double height, double angle) const;
     uint8_t written_layer(uint8_t layer) const;
     uint8_t written_sub_layer(uint8_t layer, uint8_t sub_layer) const;

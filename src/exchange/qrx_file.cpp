@@ -84,6 +84,7 @@ private:
     ImportRun run_;
     double ox_ = 0, oy_ = 0;
     LeftOut left_out_;
+    int32_t carriage_returns_ = 0;  // texts whose CRs a flowing text could not take
     // Layers that took their name from the file (its rest may follow).
     std::array<bool, layer_count + 1> named_from_file_{};
 };
@@ -281,10 +282,14 @@ void QrxReader::flowing_text_record(bool extra_float) {
     const uint8_t alignment = in_.u8();
     const uint8_t n = in_.u8();
     const std::string font = in_.short_string();
+    bool lost_cr = false;
     for (int i = 1; i <= n; ++i) {
         in_.styled_line(state.text.text_lines[size_t(i)], state.text.text_line_styles[size_t(i)]);
+        lost_cr = take_out_carriage_returns(state.text.text_lines[size_t(i)], &state.text.text_line_styles[size_t(i)],
+                                            true) || lost_cr;
     }
     if (in_.failed || !usable_all({at.x, at.y, height, width, angle})) return;
+    carriage_returns_ += lost_cr;
     run_.stamp(add_flowing_text_object(run_.attributes, font, n, at.x, at.y, width, height, angle,
                                        alignment <= 2 ? alignment : 0, 0, 0, 0, 0, 100));
 }
@@ -415,10 +420,12 @@ bool QrxReader::record(uint8_t tag, bool& end) {
             const float angle = in_.f32();
             const uint8_t bold = in_.u8(), italic = in_.u8(), underline = in_.u8();
             in_.skip(3);
-            const std::string text = in_.short_string();
+            std::string text = in_.short_string();
             const std::string font = in_.short_string();
             if (in_.failed) return false;
             if (!usable_all({p.x, p.y, height, angle})) break;
+            // The one-line text comes in as a flowing text: its CRs cannot.
+            carriage_returns_ += take_out_carriage_returns(text, nullptr, false);
             const char digit = char('0' + (bold ? 1 : 0) + (italic ? 2 : 0) + (underline ? 4 : 0));
             state.text.text_lines[1] = text;
             size_t characters = 0;
@@ -506,7 +513,8 @@ ImportOutcome QrxReader::run() {
                      MessageKind::Error);
         show_message(msg_repair, MessageKind::Error);
     }
-    const std::string told = left_out_message(left_out_, "importiert");
+    std::string told = left_out_message(left_out_, "importiert");
+    if (carriage_returns_ > 0) told += (told.empty() ? "" : "\r") + carriage_returns_text(carriage_returns_);
     if (defect || cut) {
         std::string message = defect ? system_texts.msg_file_damaged : std::string(msg_file_incomplete);
         if (!told.empty()) message += "\r" + told;

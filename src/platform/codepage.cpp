@@ -200,8 +200,10 @@ void decode_file_text(std::string_view bytes, TextEscapes escapes, bool utf8, Pi
         std::size_t used = 1;
         if (c == '\\') {
             const long unit = escape_at(bytes, pos);
-            if (escapes == TextEscapes::doubled_backslashes && pos + 1 < bytes.size() && bytes[pos + 1] == '\\') {
+            if (escapes == TextEscapes::doubled_backslashes && pos + 1 < bytes.size() && bytes[pos + 1] == '\\' &&
+                escape_at(bytes, pos + 1) != '\\') {
                 // A backslash of the text, doubled: both stay, and what follows is no escape.
+                // (Doubled as "\\U+005C", its second half is the escape of a backslash.)
                 chars += "\\\\";
                 used = 2;
             } else if (unit < 0) {

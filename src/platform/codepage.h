@@ -28,7 +28,8 @@ namespace zk {
 //
 // doubled_backslashes: the text writes its own backslashes doubled (a DXF
 // MTEXT's content): a doubled backslash is kept as it stands, and no
-// backslash needs the escape.
+// backslash needs the escape; one whose second half is written as the
+// escape of a backslash ("\\U+005C") reads as the same doubled backslash.
 enum class TextEscapes : unsigned char { plain, doubled_backslashes };
 
 // UTF-8 as file text; at most max_bytes bytes, cut between characters (an

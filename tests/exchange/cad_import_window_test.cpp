@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
+
 #include <QAction>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -19,11 +24,13 @@
 #include "exchange/dxf_reader.h"
 #include "exchange/import_scale_dialog.h"
 #include "exchange_test_support.h"
+#include "ezdxf_support.h"
 #include "mainwindow/document_commands.h"
 #include "mainwindow/spin_edit.h"
 #include "model/selection/extents.h"
 #include "model/selection/selection.h"
 #include "model/settings/settings.h"
+#include "model/store/accessors.h"
 #include "model/store/object_store.h"
 #include "view_lines.h"
 
@@ -265,6 +272,126 @@ TEST_F(CadImportWindow, AFileNamedDxfThatIsNoDxfLeavesTheDrawing) {
     EXPECT_EQ(take_shown_messages(), std::vector<std::string>{msg_not_a_drawing});
     EXPECT_TRUE(is_object_live(kept));
     EXPECT_EQ(window->windowTitle(), title);
+}
+
+// MTEXT codes that no ";" ends stand as the text they are, and what
+// follows them is read on, a paragraph break too, as ezdxf's
+// MText.plain_text() shows them; a TEXT of height 0 comes in at its style's
+// fixed height, or at the height a TEXT without one gets; one of a height
+// no text can have is told in the import's message with the others.
+TEST_F(CadImportWindow, TextsWithCodesThatNeverEndAndTextsOfNoHeightComeInOrAreTold) {
+    struct Mtext {
+        const char* content;  // as the file holds it
+        std::vector<std::string> lines;
+        bool as_ezdxf = true;  // ezdxf's plain text gives the same lines
+    };
+    const std::vector<Mtext> mtexts = {
+        {R"(Raum 1\H2.5)", {R"(Raum 1\H2.5)"}},
+        {R"(a \Farial\Pzweite)", {R"(a \Farial)", "zweite"}},
+        {R"(a \fArial|b1\Pzweite)", {R"(a \fArial|b1)", "zweite"}},
+        {R"(a \pxi-3\Pzweite)", {R"(a \pxi-3)", "zweite"}},
+        {R"(a \H2.5x\Pzweite)", {R"(a \H2.5x)", "zweite"}},
+        {R"(a \W0.8\Pzweite)", {R"(a \W0.8)", "zweite"}},
+        {R"(a \Q15\Pzweite)", {R"(a \Q15)", "zweite"}},
+        {R"(a \T2\Pzweite)", {R"(a \T2)", "zweite"}},
+        {R"(a \C1\Pzweite)", {R"(a \C1)", "zweite"}},
+        {R"(a \c255\Pzweite)", {R"(a \c255)", "zweite"}},
+        {R"(a \A1\Pzweite)", {R"(a \A1)", "zweite"}},
+        {R"(a \A)", {R"(a \A)"}},
+        {R"(rot\C1)", {R"(rot\C1)"}},
+        // ezdxf sets the fraction before the code it keeps
+        {R"(a \S1/2\Pzweite)", {R"(a \S1/2)", "zweite"}, false},
+        // ended codes go as before
+        {R"({\H2.5x;breit} \C1;rot\Pzwei)", {"breit rot", "zwei"}},
+    };
+    struct Text {
+        const char* what;
+        const char* height;  // as the file holds it
+        const char* style;
+        const char* text;
+        float came_in_at;  // 0: left out
+    };
+    const std::vector<Text> texts = {
+        {"height 0, a style of fixed height", "0", "FEST", "Wand", 5},
+        {"height 0, a style of none", "0", "FREI", "Tür", 2.5f},
+        {"height 0, a style the file lacks", "0.0", "FEHLT", "Fenster", 2.5f},
+        {"a height below 0", "-2", "FREI", "Decke", 0},
+        {"height -1e30", "-1e30", "FREI", "Boden", 0},
+        {"height 1e300", "1e300", "FREI", "Dach", 0},
+        {"height NaN", "nan", "FREI", "Keller", 0},
+        {"height 3", "3", "FEST", "Stütze", 3},
+    };
+    std::string dxf = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nSTYLE\n70\n2\n"
+                      "0\nSTYLE\n2\nFEST\n70\n0\n40\n5.0\n41\n1.0\n50\n0.0\n71\n0\n42\n2.5\n3\narial.ttf\n4\n\n"
+                      "0\nSTYLE\n2\nFREI\n70\n0\n40\n0.0\n41\n1.0\n50\n0.0\n71\n0\n42\n2.5\n3\narial.ttf\n4\n\n"
+                      "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    for (size_t k = 0; k < mtexts.size(); ++k)
+        dxf += "0\nMTEXT\n100\nAcDbEntity\n8\n0\n100\nAcDbMText\n10\n0\n20\n" + std::to_string(-20 * int(k)) + "\n40\n2.5\n41\n0\n71\n1\n1\n" +
+               mtexts[k].content + "\n";
+    for (size_t k = 0; k < texts.size(); ++k)
+        dxf += "0\nTEXT\n100\nAcDbEntity\n8\n0\n100\nAcDbText\n10\n100\n20\n" + std::to_string(-20 * int(k)) + "\n40\n" + texts[k].height +
+               "\n1\n" + texts[k].text + "\n7\n" + texts[k].style + "\n";
+    dxf += "0\nENDSEC\n0\nEOF\n";
+    {
+        QFile f(to_qstring(path));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(dxf.data(), qint64(dxf.size()));
+    }
+    import([](Timportformat& d) { d.BitBtn1->click(); });
+    EXPECT_EQ(take_shown_messages(),
+              std::vector<std::string>{"2 Objekte außerhalb des Zeichenbereichs wurden nicht importiert.\r"
+                                       "1 Objekt mit einem ungültigen Zahlenwert (keine Zahl oder unendlich) wurde "
+                                       "nicht importiert.\r"
+                                       "1 beschädigtes Objekt (fehlende oder widersprüchliche Angaben) wurde nicht "
+                                       "importiert."});
+    // The flowing texts by their first line: lines and height.
+    std::map<std::string, std::pair<std::vector<std::string>, float>> came;
+    for (int32_t p = 1; p <= store.object_count; ++p) {
+        if (!is_object_live(p) || get_object_kind(p) != kind_flowing_text) continue;
+        double x = 0, y = 0;
+        int n = 0;
+        TFlowingTextAttributes a;
+        ASSERT_TRUE(get_flowing_text_lines(p, x, y, n) && get_flowing_text_attributes(p, a));
+        std::vector<std::string> lines;
+        for (int i = 1; i <= n; ++i) lines.push_back(state.text.text_lines[size_t(i)]);
+        came[lines.front()] = {lines, a.height};
+    }
+    EXPECT_EQ(came.size(), mtexts.size() + 4);
+    for (const Mtext& m : mtexts) {
+        SCOPED_TRACE(m.content);
+        const auto it = came.find(m.lines.front());
+        ASSERT_NE(it, came.end());
+        EXPECT_EQ(it->second.first, m.lines);
+    }
+    for (const Text& t : texts) {
+        SCOPED_TRACE(t.what);
+        const auto it = came.find(t.text);
+        EXPECT_EQ(it != came.end(), t.came_in_at > 0);
+        if (it != came.end()) {
+            EXPECT_FLOAT_EQ(it->second.second, t.came_in_at);
+        }
+    }
+    // An independent reader's plain texts of the same file.
+    if (test::ezdxf_python().empty()) return;
+    const std::string answer = test::run_ezdxf_script("import json\n"
+                                                      "from ezdxf import recover\n"
+                                                      "doc, auditor = recover.readfile(sys.argv[1])\n"
+                                                      "for e in doc.modelspace().query('MTEXT'):\n"
+                                                      "    print(json.dumps(e.plain_text(split=True)))\n",
+                                                      {to_qstring(path)});
+    ASSERT_EQ(answer.rfind("failed", 0), std::string::npos) << answer;
+    std::stringstream plain(answer);
+    for (const Mtext& m : mtexts) {
+        SCOPED_TRACE(m.content);
+        std::string line;
+        ASSERT_TRUE(std::getline(plain, line));
+        std::vector<std::string> lines;
+        for (const auto& v : QJsonDocument::fromJson(QByteArray::fromStdString(line)).array())
+            lines.push_back(from_qstring(v.toString()));
+        if (m.as_ezdxf) {
+            EXPECT_EQ(lines, m.lines);
+        }
+    }
 }
 
 TEST(DxfRecognition, TheFirstPairsTellADxf) {

@@ -141,6 +141,23 @@ TEST_F(DvgImport, EveryElementOfTheFixture) {
     EXPECT_EQ(get_group_name(17), "");
 }
 
+// A CR among a text's characters cannot stand in the flowing text it
+// becomes: it is taken out, with its style, and the import says so.
+TEST_F(DvgImport, ACarriageReturnInATextIsTakenOutAndTold) {
+    std::string bytes = test::file_bytes(test::exchange_fixture("every_element.dvg"));
+    const size_t b = bytes.rfind("\x02" "B\xC9");  // the character element of "B", then the text's end
+    ASSERT_NE(b, std::string::npos);
+    bytes[b + 1] = '\r';
+    ASSERT_EQ(read(bytes), ImportOutcome::read);
+    EXPECT_EQ(messages, std::vector<std::string>{"Aus 1 Text wurde das Steuerzeichen CR (Wagenrücklauf) entfernt, "
+                                                 "das ein Fließtext nicht enthalten kann."});
+    double x = 0, y = 0;
+    int n = 0;
+    ASSERT_TRUE(get_flowing_text_lines(13, x, y, n));
+    EXPECT_EQ(state.text.text_lines[1], "A");
+    EXPECT_EQ(state.text.text_line_styles[1], "3");
+}
+
 TEST_F(DvgImport, QuotedMagicAndCustomPaper) {
     ASSERT_EQ(read(test::file_bytes(test::exchange_fixture("quoted_magic.dvg"))), ImportOutcome::read);
     EXPECT_EQ(state.sheet.sheet_width, 490);

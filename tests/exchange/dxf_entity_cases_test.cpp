@@ -200,7 +200,10 @@ TEST_F(DxfEntityCases, LayerNamesOutsideTheCodePageStayDistinctThroughTheExport)
     }
     const std::string file = path("ebenen.dxf");
     ASSERT_TRUE(export_dxf_file(file));
-    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
+    // The one name whose "/" goes as "_" is named.
+    EXPECT_EQ(take_shown_messages(),
+              std::vector<std::string>{"Beim DXF-Export geändert, da DXF-Ebenennamen die Zeichen < > / \\ \" : ; ? * "
+                                       "| = ` nicht enthalten dürfen (an ihrer Stelle steht \"_\"):\r\"Plan - a/b\""});
     const std::vector<std::string> expected = {"Plan - Стена", "Plan - Стены", "Plan - \xF0\x9F\x98\x80",
                                                "Plan - \xF0\x9F\x98\x81", "Plan - Wand", "Plan - WAND (2)",
                                                "Plan - a_b"};

@@ -90,7 +90,8 @@ TEST_F(DxfTextCases, EveryMtextFormatCodeGivesTheTextItStandsFor) {
         {R"(\LUnter\l \OÜber\o \KDurch\k)", {"Unter Über Durch"}},
         {R"(\pxi-3,l3,t4;Absatz)", {"Absatz"}},
         {R"({\C3;grün}und{\fTimes New Roman|b0;Times})", {"grünundTimes"}},
-        {R"(\C1rot)", {"rot"}},
+        {R"(\C1rot;)", {"rot;"}},  // a value without its own ";" ends where the number does
+        {R"(\C1rot)", {R"(\C1rot)"}},  // a code no ";" ends is text
     };
     std::string body = "b = doc.blocks.new('T')\n";
     for (size_t k = 0; k < cases.size(); ++k) {

@@ -78,7 +78,7 @@ TEST_F(EveryCharacterKept, EveryScriptInEveryPlaceThroughEveryFormatComesBackAsT
          true},
         // DXF: the layers of the drawing become sub-layers of the import's
         // layer ("layer - sub-layer"); texts and dimension texts come in as
-        // flowing texts. A DXF layer name holds no backslash.
+        // flowing texts. A DXF layer name holds no backslash (said).
         {"DXF", [this] { return through_dxf(path("zeichen.dxf")); },
          {text, flowing_text, dimension_text, sub_layer_name},
          flowing_text,
@@ -93,7 +93,13 @@ TEST_F(EveryCharacterKept, EveryScriptInEveryPlaceThroughEveryFormatComesBackAsT
         fresh_drawing();
         make_drawing(samples, OneLineFont::arial);
         const std::string bytes = format.round_trip();
-        EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
+        // A DXF layer name holds no backslash: the export says which names took "_" for it.
+        EXPECT_EQ(take_shown_messages(),
+                  std::string_view(format.name) != "DXF"
+                      ? std::vector<std::string>{}
+                      : std::vector<std::string>{"Beim DXF-Export geändert, da DXF-Ebenennamen die Zeichen < > / \\ "
+                                                 "\" : ; ? * | = ` nicht enthalten dürfen (an ihrer Stelle steht "
+                                                 "\"_\"):\r\"\\U+0041 bleibt - \\U+0041 bleibt\""});
         ASSERT_FALSE(bytes.empty());
         // The file is in the code page, every character it lacks an escape.
         for (const char* escape : {"\\U+0141", "\\U+0393", "\\U+0421", "\\U+65E5", "\\U+D83D\\U+DE00", "\\U+005CU+0041"})
@@ -185,6 +191,108 @@ TEST_F(EveryCharacterKept, ALongTextKeepsWhatFitsInItsFieldCutBetweenCharactersA
     const std::vector<int32_t> texts = positions_of(kind_text);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(record_at<Ttextdaten>(texts[0])->text, "ab" + cyrillic);
+}
+
+}  // namespace
+
+namespace {
+
+// Control characters and a typed escape in every place a drawing holds
+// text, through every format: each comes back as it went in, or the
+// reading says what it could not keep. A flowing text's line holds no CR
+// (the drawing takes it out as the text is made): a one-line text that a
+// format brings back as a flowing text loses its CR, and the reading says
+// so. A DXF layer name holds no backslash: the export says which names
+// took "_" for one. An independent reader finds in the DXF what went in.
+TEST_F(EveryCharacterKept, ControlCharactersAndATypedEscapeComeBackFromEveryFormatOrAreSaid) {
+    const std::vector<std::string> controls = {
+        "CR a\rb",
+        "LF a\nb",
+        "TAB a\tb",
+        "BEL a\x07" "b",
+        "\\U+0041 getippt",
+        "\\U+0041 als MTEXT ^",  // a caret: the DXF export writes the one-line text as an MTEXT
+    };
+    const std::string one_cr = "Aus 1 Text wurde das Steuerzeichen CR (Wagenrücklauf) entfernt, das ein Fließtext nicht "
+                               "enthalten kann.";
+    const std::string layer_names_changed =
+        "Beim DXF-Export geändert, da DXF-Ebenennamen die Zeichen < > / \\ \" : ; ? * | = ` nicht enthalten dürfen "
+        "(an ihrer Stelle steht \"_\"):\r\"\\U+0041 getippt - \\U+0041 getippt\"\r\"\\U+0041 als MTEXT ^ - \\U+0041 "
+        "als MTEXT ^\"";
+    struct Format {
+        const char* name;
+        std::function<std::string()> round_trip;
+        // The carriers the format holds, and where a one-line text and a
+        // dimension's text come back (as a flowing text's line).
+        std::vector<Carrier> carried;
+        Carrier text_in = text, dimension_in = dimension_text;
+        std::vector<std::string> messages;  // what the way there and back says
+    };
+    const std::vector<Carrier> all = {text, flowing_text, dimension_text, layer_name, sub_layer_name, font_name,
+                                      drawing_info};
+    const Format formats[] = {
+        {"native",
+         [] {
+             int failed = 0;
+             return through_native(failed);
+         },
+         all, text, dimension_text, {}},
+        {"PLA", through_pla, all, text, dimension_text, {}},
+        {"QRX", through_qrx, {text, flowing_text, dimension_text, layer_name, font_name}, flowing_text,
+         dimension_text, {one_cr}},
+        // MBA and DXF: a dimension as its lines and the number it shows
+        // (a text that is no number is the dimension's record only).
+        {"MBA", through_mba, {text, flowing_text, layer_name, sub_layer_name, font_name}, flowing_text,
+         dimension_text, {one_cr}},
+        {"DXF", [this] { return through_dxf(path("steuer.dxf")); }, {text, flowing_text, sub_layer_name},
+         flowing_text, dimension_text, {layer_names_changed, one_cr}},
+        {"symbol file", [this] { return through_symbol_file(path("steuer.zks")); },
+         {text, flowing_text, dimension_text, font_name}, text, dimension_text, {}},
+        {"clipboard", through_clipboard, {text, flowing_text, dimension_text, font_name}, text, dimension_text, {}},
+    };
+    for (const Format& format : formats) {
+        SCOPED_TRACE(format.name);
+        const bool dxf = std::string_view(format.name) == "DXF";
+        fresh_drawing();
+        make_drawing(controls, OneLineFont::the_sample);
+        // As the drawing holds them: its flowing texts' lines without the CR.
+        const auto made = found<std::multiset<std::string>>();
+        format.round_trip();
+        EXPECT_EQ(take_shown_messages(), format.messages);
+        const auto back = found<std::multiset<std::string>>();
+        for (Carrier c : format.carried) {
+            const Carrier where = c == text ? format.text_in : c == dimension_text ? format.dimension_in : c;
+            for (const std::string& s : controls) {
+                SCOPED_TRACE(std::string(carrier_names[c]) + ": " + s);
+                std::string expected = s;
+                if (dxf && c == sub_layer_name) {
+                    expected = s + " - " + s;
+                    std::replace(expected.begin(), expected.end(), '\\', '_');  // said
+                }
+                // what a flowing text's line cannot hold (said)
+                if (where == flowing_text) std::erase(expected, '\r');
+                EXPECT_GE(made.in[c].count(c == flowing_text ? expected : s), 1u) << "made";
+                EXPECT_GE(back.in[where].count(expected), 1u);
+                if (c == flowing_text) {
+                    EXPECT_EQ(back.in[where].count("2: " + expected), 1u);
+                }
+            }
+        }
+        if (!dxf || ezdxf_python().empty()) continue;
+        // ezdxf: every TEXT, MTEXT and layer name as it went in (a flowing
+        // text's two lines as two paragraphs).
+        const auto e = ezdxf_found(path("steuer.dxf"));
+        for (const std::string& s : controls) {
+            SCOPED_TRACE("ezdxf: " + s);
+            std::string line = s;
+            std::erase(line, '\r');
+            EXPECT_EQ(e.in[text].count(s) + e.in[flowing_text].count(s), 1u) << "the text";
+            EXPECT_EQ(e.in[flowing_text].count(line + "\n2: " + line), 1u) << "the flowing text";
+            if (s.find('\\') == std::string::npos) {
+                EXPECT_EQ(e.in[layer_name].count(s + " - " + s), 1u);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -78,31 +78,7 @@ const char* const carrier_names[] = {"text",           "flowing-text line", "dim
 // of text).
 using Texts = std::multiset<std::string>;
 
-class LongTextsKept : public TextCarriersTest {
-protected:
-    // The texts of the DXF file as ezdxf reads them (its recovering reader
-    // with its escape decoding): TEXT values, MTEXT plain texts, layer names.
-    static Found<Texts> ezdxf_found(const std::string& file) {
-        const std::string answer = run_ezdxf_script(
-            "import json\n"
-            "from ezdxf import recover\n"
-            "doc, auditor = recover.readfile(sys.argv[1])\n"
-            "whole = lambda t: t.encode('utf-16', 'surrogatepass').decode('utf-16')\n"
-            "out = {'text': [], 'mtext': [], 'layer': [whole(l.dxf.name) for l in doc.layers]}\n"
-            "for e in doc.modelspace():\n"
-            "    if e.dxftype() == 'TEXT': out['text'].append(whole(e.dxf.text))\n"
-            "    if e.dxftype() == 'MTEXT': out['mtext'].append(whole(e.plain_text()))\n"
-            "print(json.dumps(out))\n",
-            {to_qstring(file)});
-        Found<Texts> f;
-        const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(answer)).object();
-        EXPECT_FALSE(o.isEmpty()) << answer;
-        for (const auto& v : o["text"].toArray()) f.in[text].insert(from_qstring(v.toString()));
-        for (const auto& v : o["mtext"].toArray()) f.in[flowing_text].insert(from_qstring(v.toString()));
-        for (const auto& v : o["layer"].toArray()) f.in[layer_name].insert(from_qstring(v.toString()));
-        return f;
-    }
-};
+class LongTextsKept : public TextCarriersTest {};
 
 TEST_F(LongTextsKept, EveryStringAtAndBeyondItsFieldComesBackFromEveryFormatOrTheSaveSaysWhatItCut) {
     struct Format {
@@ -136,24 +112,8 @@ TEST_F(LongTextsKept, EveryStringAtAndBeyondItsFieldComesBackFromEveryFormatOrTh
         // DXF: a layer and its sub-layer as the import's sub-layer "layer -
         // sub-layer"; a dimension as in MBA.
         {"DXF", [&] { through_dxf(dxf_file); }, {text, flowing_text, sub_layer_name}, flowing_text},
-        {"symbol file",
-         [&] {
-             select_all();
-             const std::string file = path("lang.zks");
-             ASSERT_TRUE(write_symbol_file(file, 100));
-             insert_into_fresh_drawing(file_bytes(file));
-         },
-         {text, flowing_text, dimension_text, font_name}},
-        {"clipboard",
-         [] {
-             select_all();
-             ASSERT_TRUE(copy_selection_to_clipboard(clipboard_own_format));
-             const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-             ASSERT_TRUE(data && data->hasFormat(own_clipboard_mime));
-             const QByteArray bytes = data->data(own_clipboard_mime);
-             insert_into_fresh_drawing(std::string(bytes.constData(), size_t(bytes.size())));
-         },
-         {text, flowing_text, dimension_text, font_name}},
+        {"symbol file", [&] { through_symbol_file(path("lang.zks")); }, {text, flowing_text, dimension_text, font_name}},
+        {"clipboard", [] { through_clipboard(); }, {text, flowing_text, dimension_text, font_name}},
     };
     for (const Format& format : formats) {
         SCOPED_TRACE(format.name);
@@ -218,6 +178,16 @@ TEST_F(LongTextsKept, EveryStringAtAndBeyondItsFieldComesBackFromEveryFormatOrTh
             size_t shown = 60;
             while ((static_cast<unsigned char>(whole[shown]) & 0xC0) == 0x80) ++shown;
             EXPECT_NE(messages[0].find("\r\"" + whole.substr(0, shown) + "...\""), std::string::npos) << whole;
+        }
+        // ... and, after them, every name whose backslash went as "_".
+        const size_t changed = messages[0].find(
+            "\rBeim DXF-Export geändert, da DXF-Ebenennamen die Zeichen < > / \\ \" : ; ? * | = ` nicht enthalten "
+            "dürfen (an ihrer Stelle steht \"_\"):");
+        ASSERT_NE(changed, std::string::npos);
+        for (const Sample& sample : samples) {
+            if (sample.text.find('\\') == std::string::npos) continue;
+            const std::string whole = sample.text + " - " + sample.text;
+            EXPECT_NE(messages[0].find("\r\"" + whole.substr(0, 60), changed), std::string::npos) << sample.name;
         }
         // An independent reader finds the same characters in the file.
         if (ezdxf_python().empty()) continue;
@@ -471,6 +441,40 @@ TEST_F(LongTextsKept, ReadersThatDoNotKnowTheAdditionKeepTheFieldAndEveryObject)
         EXPECT_EQ(text_and_lines(), (std::vector<std::string>{tag == '~' ? long_text : head, "1 line"})) << "QRX";
     }
     EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
+}
+
+}  // namespace
+
+namespace {
+
+// A line longer than 65,535 bytes comes back from DXF as one line: the
+// export's reference width reaches past it, and the import breaks a
+// paragraph only where its width ends. Among the characters the widest
+// the program sets ("@", "W", "%"), and words a break could fall between.
+TEST_F(LongTextsKept, ALineOfMoreThan65535BytesComesBackFromDxfAsOneLine) {
+    const std::string one_line = characters("W@% Wand ", 72000);
+    const std::string cyrillic = characters("Стена окно ", 12000);  // 7 bytes each in the file, but the blanks
+    begin_undo_step();
+    stamp_new_object(add_text_object(test::current_in(0), one_line, "Arial", 4800, 4900, 3.5f, 0, 0, TextStyleBytes{}));
+    state.text.text_lines[1] = cyrillic;
+    state.text.text_line_styles[1] = std::string(utf8_character_count(cyrillic), '0');
+    state.text.text_lines[2] = "zwei";
+    state.text.text_line_styles[2] = "0000";
+    stamp_new_object(add_flowing_text_object(test::current_in(0), "Arial", 2, 4800, 4800, 80, 3.5f, 0, 0, 0, 0, 0, 0,
+                                             100));
+    const std::string file = path("lang-zeile.dxf");
+    through_dxf(file);
+    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
+    std::multiset<std::vector<std::string>> back;
+    for (int32_t p : positions_of(kind_flowing_text)) {
+        const Tfliestextdaten& r = *record_at<Tfliestextdaten>(p);
+        std::vector<std::string> lines;
+        for (int k = 1; k <= r.count; ++k) lines.emplace_back(r.line(k));
+        back.insert(lines);
+    }
+    EXPECT_EQ(back, (std::multiset<std::vector<std::string>>{{one_line}, {cyrillic, "zwei"}}));
+    if (ezdxf_python().empty()) return;
+    EXPECT_EQ(ezdxf_found(file).in[flowing_text], (Texts{one_line, cyrillic + "\nzwei"}));
 }
 
 }  // namespace

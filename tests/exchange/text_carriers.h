@@ -6,16 +6,27 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMimeData>
+
 #include "creator_attributes.h"
+#include "exchange/clipboard_commands.h"
 #include "exchange/dxf_writer.h"
 #include "exchange/mba_reader.h"
 #include "exchange/mba_writer.h"
 #include "exchange/pla_export.h"
 #include "exchange/qrx_file.h"
 #include "exchange_test_support.h"
+#include "ezdxf_support.h"
+#include "files/drawing_format.h"
 #include "files/drawing_reader.h"
 #include "files/drawing_writer.h"
 #include "model/selection/selection.h"
@@ -130,11 +141,12 @@ protected:
         return bytes;
     }
 
-    // Through the DXF export and the CAD import, by way of `file`.
-    std::string through_dxf(const std::string& file) {
+    // Through the DXF export and the CAD import (the command, with the
+    // messages it gives), by way of `file`.
+    static std::string through_dxf(const std::string& file) {
         EXPECT_TRUE(export_dxf_file(file));
         fresh_drawing();
-        EXPECT_TRUE(import(file));
+        EXPECT_TRUE(import_cad_file(file));
         return file_bytes(file);
     }
 
@@ -153,6 +165,53 @@ protected:
         const std::string bytes = symbol_bytes_of_selection(100);
         insert_into_fresh_drawing(bytes);
         return bytes;
+    }
+
+    // The whole drawing as a symbol file, by way of `file`, inserted.
+    static std::string through_symbol_file(const std::string& file) {
+        select_all();
+        EXPECT_TRUE(write_symbol_file(file, 100));
+        const std::string bytes = file_bytes(file);
+        insert_into_fresh_drawing(bytes);
+        return bytes;
+    }
+
+    // The whole drawing copied to the clipboard in the program's own format
+    // and inserted from there.
+    static std::string through_clipboard() {
+        select_all();
+        EXPECT_TRUE(copy_selection_to_clipboard(clipboard_own_format));
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        EXPECT_TRUE(data && data->hasFormat(own_clipboard_mime));
+        if (!data || !data->hasFormat(own_clipboard_mime)) return {};
+        const QByteArray bytes = data->data(own_clipboard_mime);
+        std::string own(bytes.constData(), size_t(bytes.size()));
+        insert_into_fresh_drawing(own);
+        return own;
+    }
+
+    // The texts of a DXF file as ezdxf reads them (its recovering reader
+    // with its escape decoding): TEXT values as text, MTEXT plain texts
+    // (paragraphs joined by "\n") as flowing text, layer names.
+    static Found<std::multiset<std::string>> ezdxf_found(const std::string& file) {
+        const std::string answer = run_ezdxf_script(
+            "import json\n"
+            "from ezdxf import recover\n"
+            "doc, auditor = recover.readfile(sys.argv[1])\n"
+            "whole = lambda t: t.encode('utf-16', 'surrogatepass').decode('utf-16')\n"
+            "out = {'text': [], 'mtext': [], 'layer': [whole(l.dxf.name) for l in doc.layers]}\n"
+            "for e in doc.modelspace():\n"
+            "    if e.dxftype() == 'TEXT': out['text'].append(whole(e.dxf.text))\n"
+            "    if e.dxftype() == 'MTEXT': out['mtext'].append(whole(e.plain_text()))\n"
+            "print(json.dumps(out))\n",
+            {to_qstring(file)});
+        Found<std::multiset<std::string>> f;
+        const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(answer)).object();
+        EXPECT_FALSE(o.isEmpty()) << answer;
+        for (const auto& v : o["text"].toArray()) f.in[text].insert(from_qstring(v.toString()));
+        for (const auto& v : o["mtext"].toArray()) f.in[flowing_text].insert(from_qstring(v.toString()));
+        for (const auto& v : o["layer"].toArray()) f.in[layer_name].insert(from_qstring(v.toString()));
+        return f;
     }
 };
 
