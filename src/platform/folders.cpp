@@ -155,7 +155,8 @@ FileBatch::FileBatch(const std::string& folder, const std::string& prefix, const
         const QString mark_path = dir.filePath(name) + "/" + batch_mark;
         const int mark = ::open(QFile::encodeName(mark_path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (mark < 0) {
-            failures_.push_back({{}, from_qstring(mark_path), errno});
+            const int error = errno;
+            failures_.push_back({{}, from_qstring(mark_path), error});
             QDir().rmdir(dir.filePath(name));
             return;
         }
@@ -176,7 +177,8 @@ bool FileBatch::add(const std::string& name, std::string_view bytes) {
     const QByteArray encoded = QFile::encodeName(temporary);
     const int fd = ::open(encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
-        failures_.push_back({name, from_qstring(temporary), errno});
+        const int error = errno;
+        failures_.push_back({name, from_qstring(temporary), error});
         return false;
     }
     // Written in full or not at all, with the system's reason kept.
@@ -207,7 +209,8 @@ bool FileBatch::commit(size_t* placed) {
     for (const Pending& p : pending_) {
         if (std::rename(QFile::encodeName(to_qstring(p.temporary)).constData(),
                         QFile::encodeName(to_qstring(p.target)).constData()) != 0) {
-            failures_.push_back({p.name, p.target, errno});
+            const int error = errno;
+            failures_.push_back({p.name, p.target, error});
             QFile::remove(to_qstring(p.temporary));
             ok = false;
         } else {
@@ -220,11 +223,13 @@ bool FileBatch::commit(size_t* placed) {
     if (!any) return ok;
     const int fd = ::open(QFile::encodeName(to_qstring(folder_)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        failures_.push_back({{}, folder_, errno});
+        const int error = errno;
+        failures_.push_back({{}, folder_, error});
         return false;
     }
     const bool synced = ::syncfs(fd) == 0;
-    if (!synced) failures_.push_back({{}, folder_, errno});
+    const int error = errno;
+    if (!synced) failures_.push_back({{}, folder_, error});
     ::close(fd);
     return ok && synced;
 }

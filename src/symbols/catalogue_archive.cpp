@@ -182,16 +182,14 @@ ArchiveResult auspacken(int kind, const std::string& folder) {
                      own_name.front();
         r.refused.insert(r.refused.end(), own_name.begin(), own_name.end());
     }
-    if (!complete) {
+    if (!complete)
         r.message += std::string(r.message.empty() ? "" : "\r") +
                      "Das Archiv ist beschädigt und bleibt erhalten:\r" + from_qstring(path);
-        return r;
-    }
-    if (!written) {
+    // What the disk or the folder refused is no damage of the archive: said as it is.
+    if (!written)
         r.message += std::string(r.message.empty() ? "" : "\r") + msg_archive_not_unpacked + "\r" +
                      from_qstring(path) + why_not_written(folder, files.failures());
-        return r;
-    }
+    if (!complete || !written) return r;
     // An archive with refused entries stays: they are in it and nowhere else.
     if (!r.refused.empty()) return r;
     QFile::remove(path);

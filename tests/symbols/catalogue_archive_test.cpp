@@ -367,6 +367,23 @@ TEST(CatalogueArchive, AnUnpackingTheDiskOrTheFolderStopsSaysWhy) {
         EXPECT_EQ(get(dir.filePath("b.zks")), "bbb");
         EXPECT_EQ(everything_in(dir.path()), (QStringList{"a.zks", "b.zks"}));
     }
+    // A cut archive on a full disk: both are said.
+    QTemporaryDir dir;
+    const std::string folder = from_qstring(dir.path());
+    ByteWriter cut = archive_of({{"a.zks", "aaa"}});
+    cut.u8(5);
+    cut.raw("b.zks");
+    cut.u32(100);
+    cut.raw("bb");
+    put(dir.filePath("Symbole.zkk"), bytes_of(cut));
+    script_batch_write_error(ENOSPC);
+    const ArchiveResult r = auspacken(0, folder);
+    script_batch_write_error(0);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "Das Archiv ist beschädigt und bleibt erhalten:\r" + folder +
+                             "/Symbole.zkk\rDas Archiv wurde nicht vollständig ausgepackt und bleibt erhalten:\r" +
+                             folder + "/Symbole.zkk\rDer Datenträger ist voll.");
+    EXPECT_EQ(everything_in(dir.path()), QStringList{"Symbole.zkk"});
 }
 
 // An entry whose name the file system does not take (more than 255 bytes
