@@ -21,7 +21,6 @@
 #include <QToolButton>
 
 #include "mainwindow/help_window.h"
-#include "platform/folders.h"
 #include "surface_input_fixture.h"
 #include "widget_input.h"
 
@@ -249,9 +248,6 @@ TEST_F(HelpWindowTest, AMissingTopicPageIsSaidAndTheContentsShowOnEveryRoute) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.route);
-        // Each case from the shipped pages.
-        ASSERT_TRUE(QDir(to_qstring(help_state.help_folder)).removeRecursively());
-        ASSERT_TRUE(install_shipped_data(ZK_DATA_DIR));
         c.prepare();
         c.ask();
         EXPECT_EQ(take_shown_messages(), std::vector<std::string>{"Die Hilfeseite \"" + page(c.page) +
@@ -259,6 +255,9 @@ TEST_F(HelpWindowTest, AMissingTopicPageIsSaidAndTheContentsShowOnEveryRoute) {
         EXPECT_EQ(take_shown_help_pages(), std::vector<std::string>{page("index.html")});
         EXPECT_EQ(shown_page(), page("index.html"));
         EXPECT_FALSE(is_help_mode());
+        // The shipped page back for the next case.
+        QFile::remove(to_qstring(page(c.page)));
+        ASSERT_TRUE(QFile::copy(QString::fromUtf8(ZK_DATA_DIR) + "/help/" + c.page, to_qstring(page(c.page))));
     }
     // A symbolic link to a page of the folder is that page.
     ASSERT_TRUE(QFile::remove(to_qstring(page("2.html"))));
