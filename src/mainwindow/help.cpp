@@ -35,9 +35,11 @@ void show_help_topic(int32_t topic) {
         show_message("Hilfe-Datei nicht gefunden\r" + file, MessageKind::Information);
         return;
     }
-    std::string page = help_topic_page(topic);
-    if (!QFileInfo::exists(to_qstring(page))) page = file;
-    show_help_page(page, help_state.help_folder, file);
+    // A topic whose page cannot be shown is said as a link to it would be;
+    // the contents follow, so that the user can look on from there.
+    const std::string page = help_topic_page(topic);
+    if (page != file && show_help_page(page, help_state.help_folder, file)) return;
+    show_help_page(file, help_state.help_folder, file);
 }
 
 // ---- the main window's help and test commands

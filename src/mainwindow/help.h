@@ -29,9 +29,10 @@ bool is_help_mode();
 void end_help_mode();
 // "<topic>.html" in the help folder; topic 1, the contents, is "index.html".
 std::string help_topic_page(int32_t topic);
-// Shows the topic's page (the contents when the topic has none) in the help
-// window, or "Hilfe-Datei nicht gefunden" with the contents page's path
-// when the help is missing.
+// Shows the topic's page in the help window; a page that is missing, cannot
+// be read or lies outside the help folder is said, as a link to it is, and
+// the contents are shown instead. "Hilfe-Datei nicht gefunden" with the
+// contents page's path when the help is missing.
 void show_help_topic(int32_t topic);
 
 }  // namespace zk

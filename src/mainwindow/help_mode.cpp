@@ -2,9 +2,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDockWidget>
+#include <QMainWindow>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <QToolButton>
 
@@ -17,6 +20,12 @@
 namespace zk {
 
 namespace {
+
+// A panel of the window that the user has pulled out of it: a window of its
+// own that still belongs to the main window.
+bool floating_panel(const QWidget* w) {
+    return qobject_cast<const QDockWidget*>(w) && qobject_cast<const QMainWindow*>(w->parentWidget());
+}
 
 bool within(const QWidget* w, const QWidget* area) {
     return area && w && (w == area || area->isAncestorOf(w));
@@ -43,7 +52,16 @@ class HelpModeFilter : public QObject {
 public:
     explicit HelpModeFilter(TFenster& window) : QObject(&window), window_(window) {}
 
+    void help_mode_toggled(bool on) {
+        leaving_ = !on;
+        if (on)
+            qApp->installEventFilter(this);
+        else if (!tail_)
+            qApp->removeEventFilter(this);
+    }
+
     bool eventFilter(QObject* watched, QEvent* e) override {
+        if (tail_ && in_tail(watched, e)) return true;
         switch (e->type()) {
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonRelease:
@@ -58,7 +76,9 @@ public:
         }
         if (!watched->isWidgetType() || !is_help_mode()) return false;
         auto* w = static_cast<QWidget*>(watched);
-        if (w->window() != &window_ || left_alone(window_, w)) return false;
+        QWidget* top = w->window();
+        if ((top != &window_ && !(floating_panel(top) && top->parentWidget() == &window_)) || left_alone(window_, w))
+            return false;
         const int32_t topic = control_help_topic(w);
         if (topic == 0) return false;
         bool asks = e->type() == QEvent::MouseButtonPress;
@@ -72,19 +92,68 @@ public:
         if (asks) {
             set_tool_help_context(topic);
             show_help_topic(topic);
-            if (help_mode_ends_on(w)) end_help_mode();
+            if (help_mode_ends_on(w)) {
+                // The rest of this click or double click is still the help's.
+                if (e->type() == QEvent::MouseButtonPress) {
+                    tail_ = w;
+                    step_ = Step::press;
+                }
+                end_help_mode();
+            }
         }
         return true;
     }
 
 private:
+    // Where a click that ended help mode has got to: its press taken, its
+    // release taken, the double click's second press taken.
+    enum class Step { press, release, double_click };
+
+    // Help mode ended on a control's press: that control gets neither the
+    // release nor a double click's second press and release (a button would
+    // take them for a click, a list for a double click on its entry), nor a
+    // move with the button held. Anything else ends the tail, and with it the
+    // filter once help mode is off.
+    bool in_tail(QObject* watched, QEvent* e) {
+        const QEvent::Type type = e->type();
+        const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+                           type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove;
+        if (!mouse) return false;
+        if (watched == tail_) {
+            if (type == QEvent::MouseMove) return static_cast<QMouseEvent*>(e)->buttons() != Qt::NoButton;
+            if (type == QEvent::MouseButtonRelease && step_ == Step::press) {
+                step_ = Step::release;
+                return true;
+            }
+            if (type == QEvent::MouseButtonDblClick && step_ == Step::release) {
+                step_ = Step::double_click;
+                return true;
+            }
+            if (type == QEvent::MouseButtonRelease && step_ == Step::double_click) {
+                end_tail();
+                return true;
+            }
+        } else if (type == QEvent::MouseMove) {
+            return false;
+        }
+        end_tail();
+        return false;
+    }
+    void end_tail() {
+        tail_ = nullptr;
+        if (leaving_) qApp->removeEventFilter(this);
+    }
+
     TFenster& window_;
+    QPointer<QWidget> tail_;
+    Step step_ = Step::press;
+    bool leaving_ = true;
 };
 
 }  // namespace
 
 int32_t control_help_topic(const QWidget* widget) {
-    for (const QWidget* w = widget; w && !w->isWindow(); w = w->parentWidget()) {
+    for (const QWidget* w = widget; w && (!w->isWindow() || floating_panel(w)); w = w->parentWidget()) {
         const QVariant tag = w->property("Tag");
         if (tag.isValid() && tag.toInt() != 0) return tag.toInt();
     }
@@ -92,7 +161,7 @@ int32_t control_help_topic(const QWidget* widget) {
 }
 
 bool help_mode_ends_on(const QWidget* widget) {
-    for (const QWidget* w = widget; w && !w->isWindow(); w = w->parentWidget()) {
+    for (const QWidget* w = widget; w && (!w->isWindow() || floating_panel(w)); w = w->parentWidget()) {
         if (w->property("help_ends").toBool()) return true;
         if (w->property("Tag").isValid() && w->property("Tag").toInt() != 0) return false;
     }
@@ -107,13 +176,15 @@ void install_help_mode(TFenster& window) {
             if (!panel->property("Tag").isValid()) panel->setProperty("Tag", row.help);
     for (QWidget* ruler : {window.linealobenpanel, window.lineallinkspanel})
         if (ruler) ruler->setProperty("Tag", 10);
-    // The controls of the first bar line that are no buttons, and the colour
-    // palette (its swatches, fields and buttons).
+    // The controls of the first bar line that are no buttons, the colour
+    // palette (its swatches, fields and buttons) and the catalogue panels
+    // (their lists and buttons).
     const struct {
         const char* name;
         int32_t topic;
-    } pages[] = {{"ComboBox5", 10301}, {"ComboBox8", 10401}, {"TrackBar2", 10201},
-                 {"Farbauswahlpanel", 4}, {"farbPanel", 4}};
+    } pages[] = {{"ComboBox5", 10301},     {"ComboBox8", 10401},     {"TrackBar2", 10201},
+                 {"Farbauswahlpanel", 4},   {"farbPanel", 4},         {"Symbolkatalog", 10501},
+                 {"Texturkatalog", 532},    {"Schraffurliste", 528}};
     for (const auto& page : pages)
         if (QWidget* w = window.findChild<QWidget*>(QString::fromUtf8(page.name)))
             if (!w->property("Tag").isValid()) w->setProperty("Tag", page.topic);
@@ -125,12 +196,8 @@ void install_help_mode(TFenster& window) {
         if (QWidget* box = window.findChild<QWidget*>(QString::fromUtf8(name))) box->setProperty("help_ends", true);
 
     auto* filter = new HelpModeFilter(window);
-    QObject::connect(window.ToolButton50, &QAbstractButton::toggled, filter, [filter](bool on) {
-        if (on)
-            qApp->installEventFilter(filter);
-        else
-            qApp->removeEventFilter(filter);
-    });
+    QObject::connect(window.ToolButton50, &QAbstractButton::toggled, filter,
+                     [filter](bool on) { filter->help_mode_toggled(on); });
 }
 
 }  // namespace zk

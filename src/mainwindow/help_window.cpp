@@ -147,11 +147,15 @@ void THilfefenster::loaded(const QUrl& source) {
 
 bool THilfefenster::open_page(const QString& page, const QString& root, const QString& contents) {
     const QString path = QFileInfo(page).absoluteFilePath();
-    if (page.isEmpty() || !readable(path)) {
+    // A page of the folder by name that really lies elsewhere (a symbolic
+    // link out of it) is no page of this help, as a link there is not.
+    const QString canonical_root = QFileInfo(root).canonicalFilePath();
+    if (page.isEmpty() || !readable(path) ||
+        (!root.isEmpty() && !inside(QFileInfo(path).canonicalFilePath(), canonical_root))) {
         say_unreadable(page);
         return false;
     }
-    root_ = QFileInfo(root).canonicalFilePath();
+    root_ = canonical_root;
     contents_ = contents.isEmpty() ? path : QFileInfo(contents).absoluteFilePath();
     const QUrl url = QUrl::fromLocalFile(path);
     // The same page again still counts as shown; the browser would not load it.

@@ -34,7 +34,8 @@ public:
     QToolButton* Vorwaerts = nullptr;
     QToolButton* Inhalt = nullptr;
 
-    // Loads the page; false (and the German message) when it cannot be read.
+    // Loads the page; false (and the German message) when it cannot be read
+    // or lies outside `root` once symbolic links are followed.
     bool open_page(const QString& page, const QString& root, const QString& contents);
     // The link as the browser's click hands it over.
     void follow_link(const QUrl& link);

@@ -190,8 +190,18 @@ std::string typed_ending_only(const std::string& path) {
     return name.substr(1);
 }
 
-// The last part of the path when it holds nothing but blanks, before one
-// of the endings or without one ("   .ZKZ", "   "); empty for any other.
+// Dots and white space of any script only: a file system takes "." and
+// ".." for folders, and a name of spaces (a no-break or an ideographic
+// space too) shows as none.
+bool no_name_characters(const std::string& stem) {
+    const QString text = to_qstring(stem);
+    return !text.isEmpty() &&
+           std::all_of(text.begin(), text.end(), [](QChar c) { return c == QLatin1Char('.') || c.isSpace(); });
+}
+
+// The last part of the path when it holds nothing but dots and white
+// space, before one of the endings or without one ("   .ZKZ", ".", ". ");
+// empty for any other.
 std::string blank_name(const std::string& path, const std::vector<std::string>& suffixes) {
     const size_t slash = path.find_last_of('/');
     const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
@@ -200,7 +210,7 @@ std::string blank_name(const std::string& path, const std::vector<std::string>& 
     if (dot != std::string::npos)
         for (const std::string& suffix : suffixes)
             if (same_suffix(name.substr(dot + 1), suffix)) stem = name.substr(0, dot);
-    return !stem.empty() && stem.find_first_not_of(" \t") == std::string::npos ? name : std::string();
+    return no_name_characters(stem) ? name : std::string();
 }
 
 }  // namespace

@@ -75,7 +75,9 @@ bool may_replace_file(const std::string& confirmed, const std::string& name);
 // "\"<path>\" ist ein Ordner. Bitte einen Dateinamen angeben."
 std::string folder_at_target_text(const std::string& path);
 // A typed file name that is only a dot and one of `suffixes` (any case:
-// ".DXF") names no file: says so in an error box and gives true.
+// ".DXF"), or only dots and white space with or without one of them (".",
+// " .DXF", a no-break space), names no file: says so in an error box and
+// gives true.
 bool refuse_name_of_only_an_ending(const std::string& path, const std::vector<std::string>& suffixes);
 // The file a save dialog's answer stands for (with_chosen_suffix), asked
 // about by may_replace_file; empty when the dialog was cancelled, the typed

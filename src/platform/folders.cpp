@@ -25,6 +25,7 @@ namespace zk {
 namespace {
 
 bool modes_refused = false;
+int scripted_batch_error = 0;
 
 bool save_bytes(const QString& path, const char* data, qint64 size) {
     // QSaveFile syncs the file before it renames it into place.
@@ -144,16 +145,22 @@ FileBatch::FileBatch(const std::string& folder, const std::string& prefix, const
         const QString name = start + "-" + QString::number(::getpid()) + "-" + QString::number(attempt);
         if (std::find(avoid.begin(), avoid.end(), from_qstring(name)) != avoid.end()) continue;
         // mkdir fails on any entry of that name: nothing of the user's is taken over.
-        if (!dir.mkdir(name)) {
-            if (QFileInfo::exists(dir.filePath(name)) || QFileInfo(dir.filePath(name)).isSymLink()) continue;
+        if (::mkdir(QFile::encodeName(dir.filePath(name)).constData(), 0777) != 0) {
+            const int error = errno;
+            if (error == EEXIST || QFileInfo::exists(dir.filePath(name)) || QFileInfo(dir.filePath(name)).isSymLink())
+                continue;
+            failures_.push_back({{}, from_qstring(dir.filePath(name)), error});
             return;
         }
-        QFile mark(dir.filePath(name) + "/" + batch_mark);
-        if (!mark.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        const QString mark_path = dir.filePath(name) + "/" + batch_mark;
+        const int mark = ::open(QFile::encodeName(mark_path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (mark < 0) {
+            const int error = errno;
+            failures_.push_back({{}, from_qstring(mark_path), error});
             QDir().rmdir(dir.filePath(name));
             return;
         }
-        mark.close();
+        ::close(mark);
         private_folder_ = from_qstring(dir.filePath(name));
         return;
     }
@@ -167,15 +174,32 @@ bool FileBatch::add(const std::string& name, std::string_view bytes) {
     if (!ready() || name.empty()) return false;
     // Numbered in the private folder: an entry's name never names a temporary file.
     const QString temporary = to_qstring(private_folder_) + "/" + QString::number(made_++);
-    QFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
-    const bool written = file.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size()) && file.flush();
-    file.close();
-    if (!written || file.error() != QFileDevice::NoError) {
-        QFile::remove(temporary);
+    const QByteArray encoded = QFile::encodeName(temporary);
+    const int fd = ::open(encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int error = errno;
+        failures_.push_back({name, from_qstring(temporary), error});
         return false;
     }
-    pending_.push_back({from_qstring(temporary), from_qstring(QDir(to_qstring(folder_)).filePath(to_qstring(name)))});
+    // Written in full or not at all, with the system's reason kept.
+    int error = scripted_batch_error;
+    for (size_t done = 0; error == 0 && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0)
+            done += size_t(n);
+        else if (n < 0 && errno != EINTR)
+            error = errno;
+        else if (n == 0)
+            error = EIO;
+    }
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error != 0) {
+        ::unlink(encoded.constData());
+        failures_.push_back({name, from_qstring(temporary), error});
+        return false;
+    }
+    pending_.push_back(
+        {from_qstring(temporary), from_qstring(QDir(to_qstring(folder_)).filePath(to_qstring(name))), name});
     return true;
 }
 
@@ -185,6 +209,8 @@ bool FileBatch::commit(size_t* placed) {
     for (const Pending& p : pending_) {
         if (std::rename(QFile::encodeName(to_qstring(p.temporary)).constData(),
                         QFile::encodeName(to_qstring(p.target)).constData()) != 0) {
+            const int error = errno;
+            failures_.push_back({p.name, p.target, error});
             QFile::remove(to_qstring(p.temporary));
             ok = false;
         } else {
@@ -196,8 +222,14 @@ bool FileBatch::commit(size_t* placed) {
     pending_.clear();
     if (!any) return ok;
     const int fd = ::open(QFile::encodeName(to_qstring(folder_)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        const int error = errno;
+        failures_.push_back({{}, folder_, error});
+        return false;
+    }
     const bool synced = ::syncfs(fd) == 0;
+    const int error = errno;
+    if (!synced) failures_.push_back({{}, folder_, error});
     ::close(fd);
     return ok && synced;
 }
@@ -213,5 +245,7 @@ void give_new_file_mode(const std::string& path) {
 }
 
 void script_refused_file_modes(bool on) { modes_refused = on; }
+
+void script_batch_write_error(int error) { scripted_batch_error = error; }
 
 }  // namespace zk

@@ -58,6 +58,14 @@ public:
 
     // False when the private folder could not be made.
     bool ready() const { return !private_folder_.empty(); }
+    // What failed and why, in order: the entry's name (empty for the
+    // batch's own folder and the sync), the path the system refused and its
+    // error number.
+    struct Failure {
+        std::string name, path;
+        int error = 0;
+    };
+    const std::vector<Failure>& failures() const { return failures_; }
     // name: a plain file name inside the folder.
     bool add(const std::string& name, std::string_view bytes);
     // Renames every file into place, then syncs once; false when a rename
@@ -66,9 +74,10 @@ public:
 
 private:
     struct Pending {
-        std::string temporary, target;
+        std::string temporary, target, name;
     };
     std::vector<Pending> pending_;
+    std::vector<Failure> failures_;
     std::string folder_, private_folder_;
     size_t made_ = 0;  // temporary files numbered 0..made_-1
 };
@@ -79,5 +88,8 @@ private:
 void give_new_file_mode(const std::string& path);
 // Tests: while on, give_new_file_mode is refused as by such a file system.
 void script_refused_file_modes(bool on);
+// Tests: while not 0, every file a FileBatch writes fails with this error
+// number, as on a full disk (ENOSPC) or a read-only folder (EACCES, EROFS).
+void script_batch_write_error(int error);
 
 }  // namespace zk

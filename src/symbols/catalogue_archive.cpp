@@ -5,10 +5,14 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cerrno>
 #include <unordered_map>
 #include <vector>
 
 #include "files/drawing_format.h"
+#include "files/drawing_writer.h"
+#include "model/settings/message_texts.h"
 #include "platform/codepage.h"
 #include "platform/folders.h"
 
@@ -30,6 +34,31 @@ bool plain_file_name(const std::string& name) {
 
 bool packed_kind(const QString& file_name, int kind) {
     return file_name.endsWith(kind == 0 ? ".zks" : ".jpg", Qt::CaseInsensitive);
+}
+
+// What kept entries from coming out, as the system gave it: each cause once,
+// on its own line, and the entries' names after a cause that lies in them (a
+// name too long, a folder of that name). An archive holds intact entries
+// here; only the disk or the folder stood in the way.
+std::string why_not_written(const std::string& folder, const std::vector<FileBatch::Failure>& failures) {
+    std::vector<std::string> causes;
+    std::string too_long, folders;
+    for (const FileBatch::Failure& f : failures) {
+        if (f.error == ENAMETOOLONG && !f.name.empty()) {
+            too_long += "\r" + f.name;
+        } else if ((f.error == EISDIR || f.error == ENOTEMPTY || f.error == EEXIST) && !f.name.empty()) {
+            folders += "\r" + f.name;
+        } else {
+            const std::string why = save_failure_reason(save_failure_cause(f.path, f.error), folder);
+            if (std::find(causes.begin(), causes.end(), why) == causes.end()) causes.push_back(why);
+        }
+    }
+    std::string out;
+    for (const std::string& why : causes) out += "\r" + why;
+    if (!too_long.empty()) out += std::string("\r") + msg_archive_name_too_long + too_long;
+    if (!folders.empty()) out += std::string("\r") + msg_archive_folder_at_name + folders;
+    if (out.empty()) out = "\r" + save_failure_reason(SaveFailure::unknown, folder);
+    return out;
 }
 
 }  // namespace
@@ -136,11 +165,11 @@ ArchiveResult auspacken(int kind, const std::string& folder) {
     std::vector<std::string> names;
     for (const Entry& e : entries) names.push_back(e.name);
     FileBatch files(folder, "." + archive_name(kind) + ".auspacken", names);
-    if (!entries.empty() && !files.ready()) complete = false;
+    bool written = entries.empty() || files.ready();
     for (const Entry& e : entries)
-        if (!files.add(e.name, e.contents)) complete = false;
+        if (!files.add(e.name, e.contents)) written = false;
     size_t placed = 0;
-    if (!files.commit(&placed)) complete = false;
+    if (!files.commit(&placed)) written = false;
     r.entries = int(placed);
     if (!r.refused.empty()) {
         std::string list;
@@ -153,11 +182,14 @@ ArchiveResult auspacken(int kind, const std::string& folder) {
                      own_name.front();
         r.refused.insert(r.refused.end(), own_name.begin(), own_name.end());
     }
-    if (!complete) {
+    if (!complete)
         r.message += std::string(r.message.empty() ? "" : "\r") +
                      "Das Archiv ist beschädigt und bleibt erhalten:\r" + from_qstring(path);
-        return r;
-    }
+    // What the disk or the folder refused is no damage of the archive: said as it is.
+    if (!written)
+        r.message += std::string(r.message.empty() ? "" : "\r") + msg_archive_not_unpacked + "\r" +
+                     from_qstring(path) + why_not_written(folder, files.failures());
+    if (!complete || !written) return r;
     // An archive with refused entries stays: they are in it and nowhere else.
     if (!r.refused.empty()) return r;
     QFile::remove(path);

@@ -346,6 +346,7 @@ void begin_test() {
     script_scanner_source_answers({});
     script_load_abort_answers({});
     script_refused_file_modes(false);
+    script_batch_write_error(0);
     release_clock();
     // The clipboard belongs to the process under the offscreen platform.
     if (const QMimeData* data = QGuiApplication::clipboard()->mimeData(); data && !data->formats().isEmpty())

@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 
 #include "../mainwindow/main_window_fixture.h"
@@ -28,6 +30,8 @@
 #include "pictures/picture_export_dialog.h"
 #include "symbols/bill_of_materials.h"
 #include "symbols/symbol_commands.h"
+#include "tools/dimension/dimension_dialog.h"
+#include "tools/text/text_editor.h"
 #include "view_lines.h"
 
 namespace zk {
@@ -112,6 +116,24 @@ protected:
              1, "PSQ"},
             {"Makroeditor Makro", [] { Makroeditor->SpeichernButton->click(); }, 2, "MAK"},
             {"Farbpalette", [] { SpeedButton2Click(); }, 1, "ZKP"},
+            {"Texteditor",
+             [] {
+                 ASSERT_NE(fTextEditor, nullptr);
+                 fTextEditor->RichEdit1->setPlainText(QStringLiteral("Wand"));
+                 fTextEditor->Speichern->click();
+             },
+             1, "rtf"},
+            {"Bemaßungseinstellungen",
+             [this] {
+                 TVermassung* f = dimension_dialog();
+                 ASSERT_NE(f, nullptr);
+                 QTimer::singleShot(0, f, [f] {
+                     f->SpeichernClick();
+                     f->reject();
+                 });
+                 window->action("Vermaung2")->trigger();
+             },
+             1, "zkb"},
         };
     }
     void run(const Command& c, const std::string& typed) {
@@ -239,13 +261,24 @@ TEST_F(SaveFileNames, ANameThatIsOnlyAnEndingIsRefusedWithAWord) {
     EXPECT_TRUE(QFile::exists(to_qstring(path(".plan.DXF"))));
 }
 
-// A name of blanks only, with or without the ending, names no file either:
-// neither "   .ZKZ" nor "  .DXF" is written.
-TEST_F(SaveFileNames, ANameOfBlanksOnlyIsRefusedWithAWord) {
+// A name of dots and white space only (of any script), with or without the
+// ending, names no file either: neither the hidden ".ZKZ" that "." would
+// give, nor "   .ZKZ", nor a name of a no-break or an ideographic space.
+TEST_F(SaveFileNames, ANameOfDotsAndWhiteSpaceOnlyIsRefusedWithAWord) {
     ASSERT_NE(Makroeditor, nullptr);
+    // "%" stands for the route's own ending, "%l" for it in lower case.
+    const char* const names[] = {
+        "   ", "  .%", " ", "\t", ".", "..", "...", ". .", " . ", "..%", ". .%l",
+        "\u00A0", "\u3000", "\u00A0.%", "\u3000.%l", "\u00A0\u3000", ".\u2003.", "\u2028", "\u202F.%",
+    };
     for (const Command& c : commands()) {
         SCOPED_TRACE(c.label);
-        for (const std::string& typed : {std::string("   "), std::string("  .") + c.suffix, std::string(" ")}) {
+        for (const char* pattern : names) {
+            std::string typed = pattern;
+            const std::string lower = QString(c.suffix).toLower().toStdString();
+            if (const size_t at = typed.find("%l"); at != std::string::npos)
+                typed.replace(at, 2, c.any_case ? lower : std::string(c.suffix));
+            if (const size_t at = typed.find('%'); at != std::string::npos) typed.replace(at, 1, c.suffix);
             SCOPED_TRACE("\"" + typed + "\"");
             run(c, typed);
             EXPECT_EQ(take_shown_messages(),
@@ -254,15 +287,28 @@ TEST_F(SaveFileNames, ANameOfBlanksOnlyIsRefusedWithAWord) {
         }
     }
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 0) << "a file was written";
-    // Blanks around a name are part of a name.
-    script_file_dialog_choices({{path(" plan "), 1}});
-    window->action("DXF2")->trigger();
-    take_file_dialog_requests();
-    EXPECT_TRUE(take_shown_messages().empty());
+    // The sentences as the user reads them, for "." and a no-break space.
+    run(commands().front(), ".");
+    EXPECT_EQ(take_shown_messages(),
+              std::vector<std::string>{"\".\" ist kein Dateiname. Bitte einen Dateinamen angeben."});
+    run(commands().front(), "\u00A0.ZKZ");
+    EXPECT_EQ(take_shown_messages(),
+              std::vector<std::string>{"\"\u00A0.ZKZ\" ist kein Dateiname. Bitte einen Dateinamen angeben."});
+    // Blanks and dots around a name are part of a name.
+    for (const char* typed : {" plan ", "..plan", "\u00A0plan", "plan.."}) {
+        SCOPED_TRACE(typed);
+        script_file_dialog_choices({{path(typed), 1}});
+        window->action("DXF2")->trigger();
+        take_file_dialog_requests();
+        EXPECT_TRUE(take_shown_messages().empty());
+    }
     EXPECT_TRUE(QFile::exists(to_qstring(path(" plan .DXF"))));
+    EXPECT_TRUE(QFile::exists(to_qstring(path("..plan.DXF"))));
+    EXPECT_TRUE(QFile::exists(to_qstring(path("\u00A0plan.DXF"))));
+    EXPECT_TRUE(QFile::exists(to_qstring(path("plan..DXF"))));
 }
 
-// Saving the selection as a symbol names the same two mistakes.
+// Saving the selection as a symbol names the same mistakes.
 TEST_F(SaveFileNames, TheSymbolSaveNamesAFolderAndANameThatIsOnlyAnEnding) {
     ASSERT_TRUE(QDir(folder.path()).mkpath("Sym.ZKS"));
     select_all();
@@ -276,6 +322,10 @@ TEST_F(SaveFileNames, TheSymbolSaveNamesAFolderAndANameThatIsOnlyAnEnding) {
         {".zks", "\".zks\" ist nur eine Dateiendung. Bitte einen Dateinamen angeben."},
         {"   .ZKS", "\"   .ZKS\" ist kein Dateiname. Bitte einen Dateinamen angeben."},
         {"  ", "\"  \" ist kein Dateiname. Bitte einen Dateinamen angeben."},
+        {".", "\".\" ist kein Dateiname. Bitte einen Dateinamen angeben."},
+        {"..zks", "\"..zks\" ist kein Dateiname. Bitte einen Dateinamen angeben."},
+        {"\u00A0", "\"\u00A0\" ist kein Dateiname. Bitte einen Dateinamen angeben."},
+        {"\u3000.ZKS", "\"\u3000.ZKS\" ist kein Dateiname. Bitte einen Dateinamen angeben."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);

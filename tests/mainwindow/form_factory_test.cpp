@@ -169,11 +169,12 @@ TEST_F(HelpTest, WithoutTheHelpPagesATopicTellsWhereTheyShouldBe) {
     EXPECT_EQ(take_shown_messages(),
               std::vector<std::string>{"Hilfe-Datei nicht gefunden\r" + program_folder() + "/help/index.html"});
     EXPECT_TRUE(take_shown_help_pages().empty());
-    // A topic without a page of its own opens the contents.
+    // A topic without a page of its own is said, then the contents open.
     ASSERT_TRUE(install_shipped_data(ZK_DATA_DIR));
     show_help_topic(987654);
     EXPECT_EQ(take_shown_help_pages(), std::vector<std::string>{program_folder() + "/help/index.html"});
-    EXPECT_TRUE(take_shown_messages().empty());
+    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{"Die Hilfeseite \"" + program_folder() +
+                                                              "/help/987654.html\" kann nicht angezeigt werden."});
 }
 
 TEST_F(HelpTest, ToolButtonsShowTheirTopicAndKeepHelpMode) {

@@ -12,7 +12,10 @@
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScrollBar>
@@ -42,7 +45,8 @@ const std::map<std::string, int32_t> bar_pages = {
     {"Bitmappanel", 1550},        {"Textpanel", 1600},       {"Messen1panel", 1650},
     {"Architekturpanel", 1700},   {"linealobenpanel", 10},   {"lineallinkspanel", 10},
     {"ComboBox5", 10301},         {"ComboBox8", 10401},      {"TrackBar2", 10201},
-    {"Farbauswahlpanel", 4},      {"farbPanel", 4},
+    {"Farbauswahlpanel", 4},      {"farbPanel", 4},          {"Symbolkatalog", 10501},
+    {"Texturkatalog", 532},       {"Schraffurliste", 528},
 };
 
 // Controls whose page ends help mode, like a menu command's.
@@ -237,6 +241,99 @@ TEST_F(HelpModeControlsTest, RightClickKeysAndWheelOnAControlChangeNothing) {
     key_click(mode, Qt::Key_Down);
     settle();
     EXPECT_NE(window_fingerprint(*window), before);
+}
+
+// A double click in help mode on a control that acts on one (a tool
+// button, an entry of a list or box, a colour field): only the control's
+// page shows, once, and the window stays as it was, also where the press
+// ended help mode and the rest of the double click came after it.
+TEST_F(HelpModeControlsTest, ADoubleClickOnAControlOnlyShowsItsPage) {
+    const auto group = [this](const char* button) {
+        return [this, button] { mouse_click(window->findChild<QToolButton*>(button)); };
+    };
+    // The catalogue panels, the one named in front; a texture to list.
+    QTemporaryDir textures;
+    ASSERT_TRUE(textures.isValid());
+    QImage stone(16, 16, QImage::Format_RGB32);
+    stone.fill(Qt::gray);
+    ASSERT_TRUE(stone.save(textures.filePath("stein.png")));
+    settings.paths.path_textures = textures.path().toStdString();
+    const auto panel = [this](const char* name, bool floating = false) {
+        return [this, name, floating] {
+            QAction* catalogue = window->action("Symbolmanager1");
+            if (!catalogue->isChecked()) catalogue->trigger();
+            auto* dock = window->findChild<QDockWidget*>(name);
+            ASSERT_NE(dock, nullptr) << name;
+            dock->setFloating(floating);
+            dock->show();
+            dock->raise();
+        };
+    };
+    const struct {
+        const char* what;
+        std::function<void()> show;
+        const char* control;
+    } cases[] = {
+        {"a tool button", group("Toolbutton161"), "ToolButton119"},
+        {"a tool button that ends help mode", group("Toolbutton161"), "ToolButton123"},
+        {"a box that ends help mode", group("Toolbutton165"), "ComboBox4"},
+        {"the font list, which ends help mode", group("Toolbutton162"), "FontlistCL"},
+        {"a box", group("Toolbutton163"), "ComboBox1"},
+        {"a colour field", group("Toolbutton160"), "hlfarbenpanel"},
+        {"a colour of the palette", group("Toolbutton158"), "farbPanel"},
+        {"an entry of the symbol list", panel("Symbolkatalog"), "Symbollistbox"},
+        {"an entry of the hatch list", panel("Schraffurliste"), "schraffurlistbox"},
+        {"an entry of the texture list", panel("Texturkatalog"), "Texturkatalog/texturListBox"},
+        {"an entry of the symbol list, its panel pulled out", panel("Symbolkatalog", true), "Symbollistbox"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.show();
+        settle();
+        // "panel/control": the control of that name inside the panel.
+        const QStringList path = QString(c.control).split('/');
+        QWidget* control = window.get();
+        for (const QString& name : path) control = control ? control->findChild<QWidget*>(name) : nullptr;
+        ASSERT_NE(control, nullptr) << c.control;
+        ASSERT_TRUE(control->isVisible()) << c.control;
+        // Where the user double-clicks: an entry of a list, the part under
+        // the middle of anything else.
+        QWidget* target = control;
+        QPoint at = control->rect().center();
+        if (auto* view = qobject_cast<QAbstractItemView*>(control)) {
+            ASSERT_GT(view->model()->rowCount(), 0) << c.control;
+            target = view->viewport();
+            at = view->visualRect(view->model()->index(0, 0)).center();
+        } else if (QWidget* part = control->childAt(at)) {
+            at = part->mapFrom(control, at);
+            target = part;
+        }
+        const std::string before = window_fingerprint(*window);
+        mouse_click(window->ToolButton50);
+        ASSERT_TRUE(is_help_mode());
+        send_mouse(target, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        send_mouse(target, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        send_mouse(target, QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
+        send_mouse(target, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        settle();
+        EXPECT_EQ(take_shown_help_pages(), std::vector<std::string>{help_topic_page(expected_page(control))});
+        EXPECT_EQ(is_help_mode(), ending_help.count(control->objectName().toStdString()) == 0);
+        if (is_help_mode()) mouse_click(window->ToolButton50);
+        EXPECT_EQ(changed_lines(before, window_fingerprint(*window)), "");
+        expect_nothing_asked();
+        EXPECT_TRUE(take_colour_requests().empty());
+    }
+    // After help mode ended on a press, the next click is the control's own.
+    mouse_click(window->findChild<QToolButton*>("Toolbutton161"));
+    auto* closed_polyline = window->findChild<QToolButton*>("ToolButton123");
+    mouse_click(window->ToolButton50);
+    mouse_click(closed_polyline);
+    take_shown_help_pages();
+    const std::string before = window_fingerprint(*window);
+    mouse_click(closed_polyline);
+    settle();
+    EXPECT_NE(window_fingerprint(*window), before);
+    EXPECT_TRUE(take_shown_help_pages().empty());
 }
 
 }  // namespace

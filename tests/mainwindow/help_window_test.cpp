@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -169,8 +171,10 @@ TEST_F(HelpWindowTest, LinksOutOfTheHelpAndMissingPagesAreSaidInGerman) {
                   "werden: kein Programm zum Öffnen gefunden."}));
     EXPECT_TRUE(take_shown_help_pages().empty());
 
-    // A topic without a page shows the contents; an unreadable page is said.
+    // A topic without a page is said, then the contents show; so is an unreadable page.
     show_help_topic(4711);
+    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{"Die Hilfeseite \"" + page("4711.html") +
+                                                              "\" kann nicht angezeigt werden."});
     EXPECT_EQ(take_shown_help_pages(), std::vector<std::string>{page("index.html")});
     write(home.filePath("help/8.html"), "<p>acht</p>");
     QFile::setPermissions(home.filePath("help/8.html"), QFileDevice::WriteOwner);
@@ -185,6 +189,83 @@ TEST_F(HelpWindowTest, LinksOutOfTheHelpAndMissingPagesAreSaidInGerman) {
     window->action("Hilfethemen1")->trigger();
     EXPECT_EQ(take_shown_messages(), std::vector<std::string>{"Hilfe-Datei nicht gefunden\r" + help_state.help_file});
     EXPECT_TRUE(take_shown_help_pages().empty());
+}
+
+// A topic page that is missing, or that is a symbolic link leading out of
+// the help folder, is said as a link to a missing page is, by every way of
+// asking for a topic: a menu row, F1, help mode and a dialog's "Hilfe". The
+// contents show after it. A link that stays inside the folder is a page.
+TEST_F(HelpWindowTest, AMissingTopicPageIsSaidAndTheContentsShowOnEveryRoute) {
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString outside = elsewhere.filePath("fremd.html");
+    {
+        QFile f(outside);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<html><head><title>Fremd</title></head><body><p>Nicht aus der Hilfe</p></body></html>");
+    }
+    const auto missing = [this](const char* file) {
+        return [this, file] { ASSERT_TRUE(QFile::remove(to_qstring(page(file)))); };
+    };
+    const auto leading_out = [this, outside](const char* file) {
+        return [this, file, outside] {
+            ASSERT_TRUE(QFile::remove(to_qstring(page(file))));
+            ASSERT_TRUE(QFile::link(outside, to_qstring(page(file))));
+        };
+    };
+    const auto menu = [this](const char* action) { return [this, action] { window->action(action)->trigger(); }; };
+    const auto f1 = [this] {
+        mouse_click(window->findChild<QToolButton*>("ToolButton119"));  // "Linie"
+        QAction* context_help = window->action("Kontexthilfe1");
+        QShortcutEvent key(context_help->shortcut(), 0);
+        QCoreApplication::sendEvent(context_help, &key);
+    };
+    const auto help_mode = [this] {
+        mouse_click(window->ToolButton50);
+        mouse_click(window->findChild<QToolButton*>("ToolButton125"));  // "Rechteck"
+        mouse_click(window->ToolButton50);
+    };
+    const auto dialog_help = [this] {
+        on_dialog([](QWidget* d) {
+            d->findChild<QPushButton*>("Button3")->click();
+            static_cast<QDialog*>(d)->reject();
+        });
+        window->action("Speichern1")->trigger();
+    };
+    const struct {
+        const char* route;
+        std::function<void()> prepare, ask;
+        const char* page;
+    } cases[] = {
+        {"menu row, page missing", missing("2.html"), menu("Tastenbelegung1"), "2.html"},
+        {"F1, page missing", missing("1301.html"), f1, "1301.html"},
+        {"help mode, page missing", missing("1303.html"), help_mode, "1303.html"},
+        {"dialog's Hilfe, page missing", missing("529.html"), dialog_help, "529.html"},
+        {"menu row, link out", leading_out("2.html"), menu("Tastenbelegung1"), "2.html"},
+        {"F1, link out", leading_out("1301.html"), f1, "1301.html"},
+        {"help mode, link out", leading_out("1303.html"), help_mode, "1303.html"},
+        {"dialog's Hilfe, link out", leading_out("529.html"), dialog_help, "529.html"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.route);
+        c.prepare();
+        c.ask();
+        EXPECT_EQ(take_shown_messages(), std::vector<std::string>{"Die Hilfeseite \"" + page(c.page) +
+                                                                  "\" kann nicht angezeigt werden."});
+        EXPECT_EQ(take_shown_help_pages(), std::vector<std::string>{page("index.html")});
+        EXPECT_EQ(shown_page(), page("index.html"));
+        EXPECT_FALSE(is_help_mode());
+        // The shipped page back for the next case.
+        QFile::remove(to_qstring(page(c.page)));
+        ASSERT_TRUE(QFile::copy(QString::fromUtf8(ZK_DATA_DIR) + "/help/" + c.page, to_qstring(page(c.page))));
+    }
+    // A symbolic link to a page of the folder is that page.
+    ASSERT_TRUE(QFile::remove(to_qstring(page("2.html"))));
+    ASSERT_TRUE(QFile::link(to_qstring(page("10303.html")), to_qstring(page("2.html"))));
+    window->action("Tastenbelegung1")->trigger();
+    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
+    EXPECT_EQ(take_shown_help_pages(), std::vector<std::string>{page("2.html")});
+    EXPECT_EQ(help_window()->windowTitle().toStdString(), "Aktuelle Ebene verschieben – Zelkora-Hilfe");
 }
 
 // A dialog's "Hilfe" while the dialog waits: the help window can be read

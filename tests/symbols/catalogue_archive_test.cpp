@@ -8,6 +8,7 @@
 
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
@@ -262,7 +263,8 @@ TEST(CatalogueArchive, AnEntryThatCannotBePlacedKeepsTheArchive) {
     put(dir.filePath("Symbole.zkk"), QByteArray(out.bytes.data(), qsizetype(out.bytes.size())));
     const ArchiveResult r = auspacken(0, from_qstring(dir.path()));
     EXPECT_FALSE(r.ok);
-    EXPECT_FALSE(r.message.empty());
+    EXPECT_EQ(r.message, "Das Archiv wurde nicht vollständig ausgepackt und bleibt erhalten:\r" +
+                             from_qstring(dir.path()) + "/Symbole.zkk\rEin Ordner trägt diesen Namen:\rordner.zks");
     EXPECT_TRUE(QFile::exists(dir.filePath("Symbole.zkk")));
     EXPECT_EQ(get(dir.filePath("eins.zks")), "ein");
     EXPECT_EQ(get(dir.filePath("zwei.zks")), "zwe");
@@ -320,6 +322,100 @@ TEST(CatalogueArchive, WhatTheUnpackingDidNotMakeStays) {
             if (name.find(".zks") != std::string::npos && name != ".Symbole.zkk.auspacken")
                 EXPECT_EQ(get(dir.filePath(to_qstring(name))), QByteArray::fromStdString(contents)) << name;
     }
+}
+
+// An unpacking that the disk or the folder stops says that, not that the
+// archive is damaged: the archive stays byte for byte, a file of the user's
+// that an entry would replace stays as it was, nothing of the unpacking is
+// left, and the next unpacking, the cause gone, brings every entry.
+TEST(CatalogueArchive, AnUnpackingTheDiskOrTheFolderStopsSaysWhy) {
+    const struct {
+        const char* what;
+        int error;
+        const char* why;  // "%" stands for the folder
+    } cases[] = {
+        {"a full disk", ENOSPC, "Der Datenträger ist voll."},
+        {"a full quota", EDQUOT, "Der Datenträger ist voll."},
+        {"a read-only folder", EACCES, "Der Ordner \"%\" ist schreibgeschützt."},
+        {"a folder the user may not change", EPERM, "Der Ordner \"%\" ist schreibgeschützt."},
+        {"a read-only disk", EROFS, "Der Datenträger des Ordners \"%\" ist schreibgeschützt."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const std::string folder = from_qstring(dir.path());
+        put(dir.filePath("a.zks"), "meins");
+        const QByteArray archive = bytes_of(archive_of({{"a.zks", "neu"}, {"b.zks", "bbb"}}));
+        put(dir.filePath("Symbole.zkk"), archive);
+        std::string why = c.why;
+        if (const size_t at = why.find('%'); at != std::string::npos) why.replace(at, 1, folder);
+
+        script_batch_write_error(c.error);
+        const ArchiveResult r = auspacken(0, folder);
+        script_batch_write_error(0);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.entries, 0);
+        EXPECT_EQ(r.message, "Das Archiv wurde nicht vollständig ausgepackt und bleibt erhalten:\r" + folder +
+                                 "/Symbole.zkk\r" + why);
+        EXPECT_EQ(get(dir.filePath("Symbole.zkk")), archive);
+        EXPECT_EQ(get(dir.filePath("a.zks")), "meins");
+        EXPECT_EQ(everything_in(dir.path()), (QStringList{"Symbole.zkk", "a.zks"}));
+
+        const ArchiveResult again = auspacken(0, folder);
+        EXPECT_TRUE(again.ok) << again.message;
+        EXPECT_EQ(get(dir.filePath("a.zks")), "neu");
+        EXPECT_EQ(get(dir.filePath("b.zks")), "bbb");
+        EXPECT_EQ(everything_in(dir.path()), (QStringList{"a.zks", "b.zks"}));
+    }
+    // A cut archive on a full disk: both are said.
+    QTemporaryDir dir;
+    const std::string folder = from_qstring(dir.path());
+    ByteWriter cut = archive_of({{"a.zks", "aaa"}});
+    cut.u8(5);
+    cut.raw("b.zks");
+    cut.u32(100);
+    cut.raw("bb");
+    put(dir.filePath("Symbole.zkk"), bytes_of(cut));
+    script_batch_write_error(ENOSPC);
+    const ArchiveResult r = auspacken(0, folder);
+    script_batch_write_error(0);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "Das Archiv ist beschädigt und bleibt erhalten:\r" + folder +
+                             "/Symbole.zkk\rDas Archiv wurde nicht vollständig ausgepackt und bleibt erhalten:\r" +
+                             folder + "/Symbole.zkk\rDer Datenträger ist voll.");
+    EXPECT_EQ(everything_in(dir.path()), QStringList{"Symbole.zkk"});
+}
+
+// An entry whose name the file system does not take (more than 255 bytes
+// once written in UTF-8, though the archive holds it in one byte a letter)
+// is named with that cause; the other entries come out and the archive
+// stays. A name of 255 bytes, the file system's limit, comes out.
+TEST(CatalogueArchive, ANameTooLongForTheFileSystemIsNamedAsSuch) {
+    const std::string umlauts(150, '\xE4');  // 150 "ä": 300 bytes
+    const std::string euros(100, '\x80');    // 100 "€": 300 bytes
+    const std::string one_beyond(128, '\xE4');  // 256 bytes
+    const std::string at_limit(251, 'x');
+    QTemporaryDir dir;
+    const std::string folder = from_qstring(dir.path());
+    const QByteArray archive = bytes_of(archive_of({{umlauts, "ä"},
+                                                    {"gut.zks", "gut"},
+                                                    {euros, "€"},
+                                                    {one_beyond, "ä"},
+                                                    {at_limit + ".zks", "genau"}}));
+    put(dir.filePath("Symbole.zkk"), archive);
+    const ArchiveResult r = auspacken(0, folder);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.entries, 2);
+    std::string u, e, b;
+    for (int i = 0; i < 150; ++i) u += "ä";
+    for (int i = 0; i < 100; ++i) e += "€";
+    for (int i = 0; i < 128; ++i) b += "ä";
+    EXPECT_EQ(r.message, "Das Archiv wurde nicht vollständig ausgepackt und bleibt erhalten:\r" + folder +
+                             "/Symbole.zkk\rDieser Name ist zu lang für das Dateisystem:\r" + u + "\r" + e + "\r" + b);
+    EXPECT_EQ(get(dir.filePath("Symbole.zkk")), archive);
+    EXPECT_EQ(get(dir.filePath("gut.zks")), "gut");
+    EXPECT_EQ(get(dir.filePath(to_qstring(at_limit + ".zks"))), "genau");
+    EXPECT_EQ(everything_in(dir.path()), (QStringList{"Symbole.zkk", "gut.zks", to_qstring(at_limit + ".zks")}));
 }
 
 }  // namespace

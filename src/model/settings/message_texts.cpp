@@ -81,19 +81,22 @@ void load_message_texts() {
     for (const StringTableEntry& entry : string_table) system_texts.*entry.variable = load_string(entry.id);
 }
 
-std::string save_failed_text(SaveFailure cause, const std::string& folder, bool old_file_exists) {
-    std::string why;
+std::string save_failure_reason(SaveFailure cause, const std::string& folder) {
     switch (cause) {
-        case SaveFailure::disk_full: why = "Der Datenträger ist voll."; break;
+        case SaveFailure::disk_full: return "Der Datenträger ist voll.";
         case SaveFailure::read_only_file_system:
-            why = "Der Datenträger des Ordners \"" + folder + "\" ist schreibgeschützt.";
-            break;
-        case SaveFailure::read_only_folder: why = "Der Ordner \"" + folder + "\" ist schreibgeschützt."; break;
-        case SaveFailure::read_only_file: why = "Die Datei ist schreibgeschützt."; break;
-        case SaveFailure::missing_folder: why = "Der Ordner \"" + folder + "\" existiert nicht."; break;
-        case SaveFailure::out_of_memory: why = "Der Arbeitsspeicher reicht nicht aus."; break;
-        case SaveFailure::unknown: why = "Die Datei konnte nicht geschrieben werden."; break;
+            return "Der Datenträger des Ordners \"" + folder + "\" ist schreibgeschützt.";
+        case SaveFailure::read_only_folder: return "Der Ordner \"" + folder + "\" ist schreibgeschützt.";
+        case SaveFailure::read_only_file: return "Die Datei ist schreibgeschützt.";
+        case SaveFailure::missing_folder: return "Der Ordner \"" + folder + "\" existiert nicht.";
+        case SaveFailure::out_of_memory: return "Der Arbeitsspeicher reicht nicht aus.";
+        case SaveFailure::unknown: break;
     }
+    return "Die Datei konnte nicht geschrieben werden.";
+}
+
+std::string save_failed_text(SaveFailure cause, const std::string& folder, bool old_file_exists) {
+    const std::string why = save_failure_reason(cause, folder);
     return "Fehler beim Speichern aufgetreten!\r\n\r\n" + why + "\r\n\r\n" +
            (old_file_exists ? "Die bisherige Datei ist unverändert." : "Es wurde keine Datei angelegt.");
 }

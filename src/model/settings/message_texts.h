@@ -100,6 +100,17 @@ enum class SaveFailure {
 // it is the folder's) and what became of the file that was there: the save
 // writes a copy beside it, so the old file is always as it was.
 std::string save_failed_text(SaveFailure cause, const std::string& folder, bool old_file_exists);
+// The cause alone, one sentence: "Der Datenträger ist voll."
+std::string save_failure_reason(SaveFailure cause, const std::string& folder);
+
+// A catalogue archive whose entries could not all be written out: it stays,
+// and the causes follow, each on its own line.
+inline constexpr const char* msg_archive_not_unpacked =
+    "Das Archiv wurde nicht vollständig ausgepackt und bleibt erhalten:";
+// The entries named after it are longer than the file system takes a name.
+inline constexpr const char* msg_archive_name_too_long = "Dieser Name ist zu lang für das Dateisystem:";
+// A folder holds the name of the entries named after it.
+inline constexpr const char* msg_archive_folder_at_name = "Ein Ordner trägt diesen Namen:";
 
 // The string table entry of that number; empty when there is none.
 std::string load_string(int id);
