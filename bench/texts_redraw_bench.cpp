@@ -4,8 +4,7 @@
 // the flowing texts with the index keeping them under the box their layout
 // draws, and as they were kept before, everywhere (without the renderer's
 // hook). And what the index takes once to find the flowing texts' boxes.
-// And one one-line text of 10 MB drawn once: where its start shows, and
-// where a part far along it shows.
+// And one one-line text of 10 MB drawn once where its start shows.
 
 #include <algorithm>
 #include <chrono>
@@ -81,18 +80,19 @@ double best_redraw_ms(int frames) {
     return best;
 }
 
-// One text of 10 MB ("Wand 12 " over and over) 5 units high, drawn once
+// One text of `bytes` ("Wand 12 " over and over) 5 units high, drawn once
 // in 1920 x 1080 at 4 pixels to the unit, its start `along` units left of
 // the view's left edge: the time and the memory the drawing took.
 struct LongTextDraw {
     double ms = 0, peak_mb = 0;
 };
-LongTextDraw draw_long_text_once(double along) {
+LongTextDraw draw_long_text_once(size_t bytes, double along) {
     bench::start_empty_drawing();
     bench::place_a3_sheet();
     std::string text;
-    text.reserve(size_t(10) << 20);
-    while (text.size() < (size_t(10) << 20)) text += "Wand 12 ";
+    text.reserve(bytes + 8);
+    while (text.size() < bytes) text += "Wand 12 ";
+    text.resize(bytes);
     const double x = state.sheet.sheet_origin_x + 20, y = state.sheet.sheet_origin_y + 20;
     stamp_new_object(add_text_object(bench::current_in(rgb(0, 0, 0)), text, "Arial", x, y, 5.0f, 0, 0, TextStyleBytes{}));
     text = std::string();
@@ -121,12 +121,9 @@ LongTextDraw draw_long_text_once(double along) {
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     // First, while the process's peak is still that of its start.
-    const LongTextDraw long_start = draw_long_text_once(0);
-    const LongTextDraw long_far = draw_long_text_once(100'000);
+    const LongTextDraw long_start = draw_long_text_once(size_t(10) << 20, 0);
     std::printf("figure: texts_draw_10mb_one_line_text_start_shown_ms = %.1f ms\n", long_start.ms);
     std::printf("figure: texts_draw_10mb_one_line_text_start_shown_peak_mb = %.1f MB\n", long_start.peak_mb);
-    std::printf("figure: texts_draw_10mb_one_line_text_far_along_shown_ms = %.1f ms\n", long_far.ms);
-    std::printf("figure: texts_draw_10mb_one_line_text_far_along_shown_peak_mb = %.1f MB\n", long_far.peak_mb);
     bench::start_empty_drawing();
     bench::place_a3_sheet();
     refresh_spatial_index();
