@@ -388,7 +388,7 @@ std::vector<Span> spans_of(const NurbsCurve& c) {
 constexpr size_t max_pieces_per_span = 64;
 // Spans per object, and points an object may hold: the renderer steps a
 // curve in twice as many steps as it has points.
-constexpr size_t spans_per_object = 2048;
+constexpr size_t spans_per_object = 8192;
 constexpr size_t max_object_points = 16384;
 
 TPointD middle(TPointD a, TPointD b) { return 0.5 * (a + b); }
