@@ -539,7 +539,7 @@ private:
             if (!(error[i] > tolerance_) || pieces_[i] >= max_pieces_per_span) continue;
             // The error of a piece falls with the cube of its length.
             const double ratio = std::isfinite(error[i]) ? std::cbrt(error[i] / tolerance_) : 4.0;
-            const double wanted = std::ceil(double(pieces_[i]) * std::min(ratio, 4.0) * 1.15);
+            const double wanted = std::ceil(double(pieces_[i]) * std::min(ratio, 4.0));
             pieces_[i] = std::clamp(size_t(wanted), pieces_[i] + 1, max_pieces_per_span);
             cut = true;
         }
