@@ -478,7 +478,7 @@ void Tdwgdialog::convert_cad_curve(const CadEntity& e) {
     const size_t n = curve.points.size();
     if (n < size_t(curve.degree) + 1 || curve.knots.size() != n + size_t(curve.degree) + 1 || curve.weights.size() != n)
         return;
-    const DrawnSplines drawn = curve_as_drawn_splines(curve, 0.8e-3);
+    const DrawnSplines drawn = curve_as_drawn_splines(curve, 0.85e-3);
     for (const std::vector<TPointD>& points : drawn.objects) {
         if (drawn.straight) {
             for (size_t i = 1; i < points.size(); ++i) line(points[i - 1], points[i]);

@@ -105,6 +105,22 @@ void point_and_derivative(const NurbsCurve& c, size_t span, double t, TPointD& p
     derivative = (1 / w) * (da - dw * point);
 }
 
+// The point at t alone, on knot span `span`.
+TPointD point_on_span(const NurbsCurve& c, size_t span, double t) {
+    const int p = c.degree;
+    thread_local std::vector<double> n;
+    basis_functions(c.knots, span, t, p, n);
+    TPointD a;
+    double w = 0;
+    for (int j = 0; j <= p; ++j) {
+        const size_t i = span - size_t(p) + size_t(j);
+        const double f = n[size_t(j)] * c.weights[i];
+        a = a + f * c.points[i];
+        w += f;
+    }
+    return w != 0 ? (1 / w) * a : c.points[span];
+}
+
 std::vector<double> clamped_uniform_knots(size_t count, int degree) {
     std::vector<double> knots;
     const size_t p = size_t(degree);
@@ -372,7 +388,7 @@ std::vector<Span> spans_of(const NurbsCurve& c) {
 constexpr size_t max_pieces_per_span = 64;
 // Spans per object, and points an object may hold: the renderer steps a
 // curve in twice as many steps as it has points.
-constexpr size_t spans_per_object = 2048;
+constexpr size_t spans_per_object = 8192;
 constexpr size_t max_object_points = 16384;
 
 TPointD middle(TPointD a, TPointD b) { return 0.5 * (a + b); }
@@ -388,13 +404,13 @@ public:
     // side): Newton steps on the squared distance.
     double distance_near(TPointD p, double s0) const {
         const double lo = std::max(0.0, s0 - 1), hi = std::min(double(spans()), s0 + 1);
-        double s = s0, best = std::numeric_limits<double>::infinity();
+        double s = s0, best = std::numeric_limits<double>::infinity();  // squared
         for (int step = 0; step < 4; ++step) {
             TPointD a, b, e;
             const double t = controls(s, a, b, e);
             const double r = 1 - t;
             const TPointD d = (r * r) * a + (2 * r * t) * b + (t * t) * e - p;
-            best = std::min(best, length(d));
+            best = std::min(best, dot(d, d));
             const TPointD d1 = 2 * (r * (b - a) + t * (e - b));
             const TPointD d2 = 2 * (a - 2 * b + e);
             double h = dot(d1, d1) + dot(d, d2);
@@ -404,7 +420,8 @@ public:
         }
         TPointD a, b, e;
         const double t = controls(s, a, b, e), r = 1 - t;
-        return std::min(best, length((r * r) * a + (2 * r * t) * b + (t * t) * e - p));
+        const TPointD d = (r * r) * a + (2 * r * t) * b + (t * t) * e - p;
+        return std::sqrt(std::min(best, dot(d, d)));
     }
 
 private:
@@ -492,34 +509,37 @@ private:
         for (const TPointD& p : points_)
             if (!finite(p)) return false;
         const DrawnSpline drawn(points_);
+        // Only spans whose pieces or whose neighbours' pieces changed are
+        // measured again: the others' drawing is what it was.
         std::vector<double> error(spans_.size(), 0.0);
+        std::vector<char> again(spans_.size(), 0);
+        for (size_t i = 0; i < spans_.size(); ++i)
+            again[i] = measured_.empty() || measured_[i] != pieces_[i] || (i > 0 && measured_[i - 1] != pieces_[i - 1]) ||
+                       (i + 1 < spans_.size() && measured_[i + 1] != pieces_[i + 1]);
         for (size_t i = 0; i < parts_.size(); ++i) {
             const Piece& p = parts_[i];
+            if (!again[p.span]) continue;
             const size_t span = spans_[p.span].index;
             double& e = error[p.span];
             e = std::max(e, drawn.distance_near(starts_[i], double(i)));
-            for (const double t : {0.25, 0.5, 0.75}) {
-                TPointD on_curve, unused;
-                point_and_derivative(c_, span, p.a + (p.b - p.a) * t, on_curve, unused);
-                e = std::max(e, drawn.distance_near(on_curve, double(i) + t));
-            }
+            for (const double t : {0.25, 0.5, 0.75})
+                e = std::max(e, drawn.distance_near(point_on_span(c_, span, p.a + (p.b - p.a) * t), double(i) + t));
         }
         // The straight end against the stretch it stands for.
-        {
+        if (again.back()) {
             const Piece& p = parts_.back();
             const Span& s = spans_.back();
-            for (const double t : {1.0 / 3, 2.0 / 3}) {
-                TPointD on_curve, unused;
-                point_and_derivative(c_, s.index, p.b + (s.to - p.b) * t, on_curve, unused);
-                error.back() = std::max(error.back(), drawn.distance_near(on_curve, double(parts_.size()) + t));
-            }
+            for (const double t : {1.0 / 3, 2.0 / 3})
+                error.back() = std::max(error.back(), drawn.distance_near(point_on_span(c_, s.index, p.b + (s.to - p.b) * t),
+                                                                          double(parts_.size()) + t));
         }
+        measured_ = pieces_;
         bool cut = false;
         for (size_t i = 0; i < spans_.size(); ++i) {
             if (!(error[i] > tolerance_) || pieces_[i] >= max_pieces_per_span) continue;
             // The error of a piece falls with the cube of its length.
             const double ratio = std::isfinite(error[i]) ? std::cbrt(error[i] / tolerance_) : 4.0;
-            const double wanted = std::ceil(double(pieces_[i]) * std::min(ratio, 4.0) * 1.15);
+            const double wanted = std::ceil(double(pieces_[i]) * std::min(ratio, 4.0));
             pieces_[i] = std::clamp(size_t(wanted), pieces_[i] + 1, max_pieces_per_span);
             cut = true;
         }
@@ -529,7 +549,8 @@ private:
     const NurbsCurve& c_;
     std::vector<Span> spans_;
     double tolerance_;
-    std::vector<size_t> pieces_;  // per span
+    std::vector<size_t> pieces_;   // per span
+    std::vector<size_t> measured_;  // the pieces per span last measured
     std::vector<Piece> parts_;
     std::vector<TPointD> points_, starts_;
 };
@@ -610,7 +631,9 @@ DrawnSplines curve_as_drawn_splines(const NurbsCurve& c, double share) {
     if (!std::isfinite(tolerance)) return out;
     std::vector<size_t> pieces(spans.size());
     for (size_t i = 0; i < spans.size(); ++i) {
-        const double k = tolerance > 0 ? std::ceil(std::cbrt(bend[i] / tolerance)) : 1;
+        // a fifth more than a cubic's pieces take: the curve's last piece is
+        // shorter, and a span between spans of other lengths fits less well
+        const double k = tolerance > 0 ? std::ceil(1.2 * std::cbrt(bend[i] / tolerance)) : 1;
         pieces[i] = std::isfinite(k) ? std::clamp(size_t(k), size_t(1), max_pieces_per_span) : size_t(1);
     }
     // One object from corner to corner: a knot as often as the degree ends

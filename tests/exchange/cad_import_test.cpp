@@ -115,9 +115,8 @@ TEST_F(CadImportTest, EveryEntityTypeGivesItsObjects) {
         {"arc", {{kind_arc, 1}}},
         {"circle", {{kind_arc, 1}}},
         {"ellipse", {{kind_arc, 1}}},
-        // a cubic curve over one knot span: Bezier curves, as many as their
-        // drawing takes to follow it (-1: one or more)
-        {"spline", {{kind_bezier, -1}}},
+        // a cubic curve over one knot span: one curve of the program's spline kind
+        {"spline", {{kind_spline, 1}}},
         {"text", {{kind_flowing_text, 1}}},
         {"mtext", {{kind_flowing_text, 1}}},
         {"hatch", {{kind_polygon, 2}}},
@@ -445,8 +444,8 @@ TEST_F(CadImportTest, DxfPointCountsBeyondThePointsThatFollowAreCut) {
     };
     const Case cases[] = {
         {"0\nLWPOLYLINE\n8\n0\n90\n500000000\n70\n0\n10\n1\n20\n2\n10\n3\n20\n4\n", CadEntityKind::polyline, 2},
-        {"0\nSPLINE\n8\n0\n71\n3\n72\n500000000\n73\n500000000\n74\n500000000\n10\n0\n20\n0\n10\n1\n20\n1\n10\n2\n20\n0\n"
-         "10\n3\n20\n1\n",
+        {"0\nSPLINE\n8\n0\n71\n3\n72\n500000000\n73\n500000000\n74\n500000000\n40\n0\n40\n0\n40\n0\n40\n0\n40\n1\n"
+         "40\n1\n40\n1\n40\n1\n10\n0\n20\n0\n10\n1\n20\n1\n10\n2\n20\n0\n10\n3\n20\n1\n",
          CadEntityKind::spline, 4},
     };
     for (const Case& c : cases) {

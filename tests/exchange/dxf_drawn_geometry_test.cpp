@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <unordered_map>
@@ -768,64 +769,116 @@ TEST_F(DxfDrawnGeometry, HatchIslandsStayEmptyInTheDrawingFileThePictureTheMetaf
 
 // ---- splines --------------------------------------------------------------------------
 
+struct SplineCase {
+    const char* what;
+    const char* body;
+    size_t objects;  // of the spline kind; 0: degree 1, lines, one per span
+};
+// The spline table: P four points, W(n) n points along a wave.
+const char* const spline_points =
+    "P = [(0, 0), (5, 8), (10, -3), (20, 4)]\n"
+    "def W(n):\n    return [(i * 3, 10 * math.sin(i * 0.8) + 3 * math.cos(i * 2.1)) for i in range(n)]\n";
+const SplineCase spline_cases[] = {
+    {"the points as control points", "layout.add_open_spline(P)", 1},
+    {"the points as fit points", "layout.add_spline(P)", 1},
+    {"control and fit points together",
+     "s = layout.add_spline(P)\nc = layout.add_spline_control_frame([(0, 0), (4, 6), (12, -2), (20, 4)])\n"
+     "s.control_points = c.control_points\ns.knots = c.knots\nlayout.delete_entity(c)",
+     1},
+    {"fit points with end tangents",
+     "s = layout.add_spline([(0, 0), (6, 9), (13, 7), (17, 2), (24, 5)])\ns.dxf.start_tangent = (0, 1, 0)\n"
+     "s.dxf.end_tangent = (1, 0, 0)",
+     1},
+    {"a rational curve", "layout.add_rational_spline([(0, 0), (5, 10), (12, -4), (20, 6), (26, 0)], [1, 3, 0.5, 2, 1])",
+     1},
+    {"degree 2 on uneven knots",
+     "layout.add_open_spline([(0, 0), (4, 9), (9, 9), (13, 0), (20, 3)], degree=2, knots=[0, 0, 0, 0.1, 0.7, 1, 1, 1])",
+     1},
+    {"a closed curve", "layout.add_spline().set_closed([(0, 0, 0), (10, 0, 0), (12, 8, 0), (3, 10, 0)])", 1},
+    {"a periodic curve: uniform knots that do not start clamped",
+     "layout.add_open_spline(W(8), degree=3, knots=list(range(12)))", 1},
+    {"multiple knots: a corner where a knot stands as often as the degree",
+     "layout.add_open_spline(W(8), degree=3, knots=[0, 0, 0, 0, 1, 1, 1, 2, 3, 3, 3, 3])", 2},
+    {"a double knot", "layout.add_open_spline(W(8), degree=3, knots=[0, 0, 0, 0, 1, 2, 2, 3, 4, 4, 4, 4])", 1},
+    {"degree 1", "layout.add_open_spline([(0, 0), (5, 5), (10, 0), (15, 5)], degree=1)", 0},
+    {"a wave of many fit points", "layout.add_spline([(i * 2, 4 * math.sin(i * 0.7)) for i in range(15)])", 1},
+    {"degree 5", "layout.add_open_spline(W(9), degree=5)", 1},
+    {"degree 11", "layout.add_open_spline(W(16), degree=11)", 1},
+    {"degree 12", "layout.add_open_spline(W(16), degree=12)", 1},
+    {"degree 12, rational", "layout.add_rational_spline(W(14), [1 + (i % 4) for i in range(14)], degree=12)", 1},
+    {"degree 30", "layout.add_open_spline(W(36), degree=30)", 1},
+    {"degree 32", "layout.add_open_spline(W(40), degree=32)", 1},
+    {"degree 40", "layout.add_open_spline(W(46), degree=40)", 1},
+    {"degree 40, rational", "layout.add_rational_spline(W(44), [1 + (i % 3) for i in range(44)], degree=40)", 1},
+};
+
 TEST_F(DxfDrawnGeometry, SplinesComeInAsOneSplineObjectEachAlongTheirCurves) {
     NEED_EZDXF();
-    struct Case {
-        const char* what;
-        const char* body;
-        size_t objects;  // of the spline kind; 0: degree 1, lines, one per span
-    };
-    // P: four points; W(n): n points along a wave
-    const char* const points =
-        "P = [(0, 0), (5, 8), (10, -3), (20, 4)]\n"
-        "def W(n):\n    return [(i * 3, 10 * math.sin(i * 0.8) + 3 * math.cos(i * 2.1)) for i in range(n)]\n";
-    const Case cases[] = {
-        {"the points as control points", "layout.add_open_spline(P)", 1},
-        {"the points as fit points", "layout.add_spline(P)", 1},
-        {"control and fit points together",
-         "s = layout.add_spline(P)\nc = layout.add_spline_control_frame([(0, 0), (4, 6), (12, -2), (20, 4)])\n"
-         "s.control_points = c.control_points\ns.knots = c.knots\nlayout.delete_entity(c)",
-         1},
-        {"fit points with end tangents",
-         "s = layout.add_spline([(0, 0), (6, 9), (13, 7), (17, 2), (24, 5)])\ns.dxf.start_tangent = (0, 1, 0)\n"
-         "s.dxf.end_tangent = (1, 0, 0)",
-         1},
-        {"a rational curve", "layout.add_rational_spline([(0, 0), (5, 10), (12, -4), (20, 6), (26, 0)], [1, 3, 0.5, 2, 1])",
-         1},
-        {"degree 2 on uneven knots",
-         "layout.add_open_spline([(0, 0), (4, 9), (9, 9), (13, 0), (20, 3)], degree=2, knots=[0, 0, 0, 0.1, 0.7, 1, 1, 1])",
-         1},
-        {"a closed curve", "layout.add_spline().set_closed([(0, 0, 0), (10, 0, 0), (12, 8, 0), (3, 10, 0)])", 1},
-        {"a periodic curve: uniform knots that do not start clamped",
-         "layout.add_open_spline(W(8), degree=3, knots=list(range(12)))", 1},
-        {"multiple knots: a corner where a knot stands as often as the degree",
-         "layout.add_open_spline(W(8), degree=3, knots=[0, 0, 0, 0, 1, 1, 1, 2, 3, 3, 3, 3])", 2},
-        {"a double knot", "layout.add_open_spline(W(8), degree=3, knots=[0, 0, 0, 0, 1, 2, 2, 3, 4, 4, 4, 4])", 1},
-        {"degree 1", "layout.add_open_spline([(0, 0), (5, 5), (10, 0), (15, 5)], degree=1)", 0},
-        {"a wave of many fit points", "layout.add_spline([(i * 2, 4 * math.sin(i * 0.7)) for i in range(15)])", 1},
-        {"degree 5", "layout.add_open_spline(W(9), degree=5)", 1},
-        {"degree 11", "layout.add_open_spline(W(16), degree=11)", 1},
-        {"degree 12", "layout.add_open_spline(W(16), degree=12)", 1},
-        {"degree 12, rational", "layout.add_rational_spline(W(14), [1 + (i % 4) for i in range(14)], degree=12)", 1},
-        {"degree 30", "layout.add_open_spline(W(36), degree=30)", 1},
-        {"degree 32", "layout.add_open_spline(W(40), degree=32)", 1},
-        {"degree 40", "layout.add_open_spline(W(46), degree=40)", 1},
-        {"degree 40, rational", "layout.add_rational_spline(W(44), [1 + (i % 3) for i in range(44)], degree=40)", 1},
-    };
     std::vector<std::string> bodies;
-    for (const Case& c : cases) bodies.push_back(std::string(points) + c.body);
+    for (const SplineCase& c : spline_cases) bodies.push_back(std::string(spline_points) + c.body);
     const auto files = cases_everywhere("spline", bodies);
     const std::vector<std::vector<Drawn>> want = ezdxf_drawn(files, false);
     ASSERT_EQ(want.size(), files.size());
-    for (size_t c = 0; c < std::size(cases); ++c) {
+    for (size_t c = 0; c < std::size(spline_cases); ++c) {
         ASSERT_TRUE(import_fresh(files[c].first));
         EXPECT_TRUE(added(kind_bezier).empty());
         for (size_t k = 0; k < placement_count; ++k) {
-            SCOPED_TRACE(std::string(cases[c].what) + " in " + placements[k].what);
-            EXPECT_EQ(added_at(kind_spline, k).size(), cases[c].objects);
-            EXPECT_EQ(added_at(kind_line, k).size(), cases[c].objects == 0 ? 3u : 0u);
+            SCOPED_TRACE(std::string(spline_cases[c].what) + " in " + placements[k].what);
+            EXPECT_EQ(added_at(kind_spline, k).size(), spline_cases[c].objects);
+            EXPECT_EQ(added_at(kind_line, k).size(), spline_cases[c].objects == 0 ? 3u : 0u);
             // as the program draws them, within 0.1 % of the curve's size
             expect_drawn_alike(drawn_objects(before, placement_layer(k)), want[c][k], 0.001);
+        }
+    }
+}
+
+// What the program draws of the same curves goes out as drawn: exported to
+// DXF and read back by ezdxf, every point of the file's polylines within
+// 0.1 % of the drawing's size of the drawing, and every drawn point as near
+// the file's polylines.
+TEST_F(DxfDrawnGeometry, SplinesGoOutToDxfAsTheProgramDrawsThem) {
+    NEED_EZDXF();
+    std::vector<std::string> bodies;
+    for (const SplineCase& c : spline_cases) bodies.push_back(std::string(spline_points) + c.body);
+    const auto files = cases_everywhere("spline_out", bodies);
+    ASSERT_TRUE(write_ezdxf_files(files));
+    const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
+    for (size_t c = 0; c < std::size(spline_cases); ++c) {
+        ASSERT_TRUE(import_fresh(files[c].first));
+        const std::string out = path("spline_out" + std::to_string(c) + "_export.dxf");
+        ASSERT_TRUE(export_dxf_file(out));
+        // the file's lines and polylines, by the sub-layer their layer names
+        const std::string answer = run_ezdxf_script(
+            "for e in ezdxf.readfile(sys.argv[1]).modelspace():\n"
+            "    if e.dxftype() == 'LINE':\n"
+            "        ps = [e.dxf.start, e.dxf.end]\n"
+            "    elif e.dxftype() in ('POLYLINE', 'LWPOLYLINE'):\n"
+            "        ps = list(e.points()) if e.dxftype() == 'POLYLINE' else [(p[0], p[1]) for p in e.get_points()]\n"
+            "        if e.is_closed: ps.append(ps[0])\n"
+            "    else:\n"
+            "        continue\n"
+            "    print(e.dxf.layer.split(' - ')[-1], len(ps), ' '.join('%r %r' % (p[0], p[1]) for p in ps))\n",
+            {to_qstring(out)});
+        std::map<std::string, std::vector<Path>> exported;
+        std::istringstream in(answer);
+        for (std::string layer; in >> layer;) {
+            size_t n = 0;
+            in >> n;
+            Path path(n);
+            for (TPointD& q : path) in >> q.x >> q.y;
+            exported[layer].push_back(std::move(path));
+        }
+        for (size_t k = 0; k < placement_count; ++k) {
+            SCOPED_TRACE(std::string(spline_cases[c].what) + " in " + placements[k].what);
+            // what the program draws, in the file's frame: from the sheet's
+            // bottom-left corner, upwards
+            std::vector<Path> drawn = drawn_objects(before, placement_layer(k));
+            for (Path& path : drawn)
+                for (TPointD& q : path) q = {q.x - ox, state.sheet.sheet_height + q.y + oy};
+            const TBox box = box_of(drawn);
+            const double tolerance = 0.001 * std::max(box.max_x - box.min_x, box.max_y - box.min_y);
+            ASSERT_FALSE(exported[placement_layer(k)].empty());
+            EXPECT_LE(deviation(drawn, exported[placement_layer(k)], 2 * tolerance), tolerance);
         }
     }
 }
