@@ -347,6 +347,22 @@ void close_some_groups() {
     refresh_spatial_index();
 }
 
+// The same groups closed the fifth way instead: their member on layer 2
+// moves to its second sub-layer, which the display leaves out (layer 2
+// shows only its active first one, as every new layer does).
+void hide_the_closed_members_sub_layer() {
+    int32_t groups = 0;
+    for (int32_t p = 1; p < store.object_count; ++p) {
+        if (get_object_kind(p) != kind_group_start || groups++ % 10 != 0) continue;
+        if (TLineData* r = record_at<TLineData>(p + 1); r && r->layer == 2) r->sub_layer = 2;
+    }
+    state.layers.layer_protect[2][0] = 0;
+    state.layers.layer_active_sub_layer[2] = 1;
+    state.layers.sub_layer_display_modes[2] = 0;
+    note_geometry_changed();
+    refresh_spatial_index();
+}
+
 void BM_Pick1M(benchmark::State& st) {
     std::mt19937 rng(99);
     std::uniform_int_distribution<int32_t> px(0, view_pixels);
@@ -432,6 +448,14 @@ int main(int argc, char** argv) {
         std::printf("figure: index_update_after_%s_closed_layer_ms_1m = %.2f ms (the command itself %.1f ms)\n", name,
                     t->update_ms, t->command_ms);
     }
+    hide_the_closed_members_sub_layer();
+    const Update hidden = update_after_commands();
+    const std::pair<const char*, const Timed*> hidden_updates[] = {
+        {"move", &hidden.move}, {"undo", &hidden.undo}, {"delete", &hidden.del}};
+    for (const auto& [name, t] : hidden_updates) {
+        std::printf("figure: index_update_after_%s_hidden_sub_layer_ms_1m = %.2f ms (the command itself %.1f ms)\n",
+                    name, t->update_ms, t->command_ms);
+    }
     std::printf("goal: pick_us <= 50\n");
     std::printf("goal: pick_us_1m <= 200\n");
     std::printf("goal: window_select_ms_1m <= 10\n");
@@ -444,5 +468,8 @@ int main(int argc, char** argv) {
     std::printf("goal: index_update_after_move_closed_layer_ms_1m <= 5\n");
     std::printf("goal: index_update_after_undo_closed_layer_ms_1m <= 5\n");
     std::printf("goal: index_update_after_delete_closed_layer_ms_1m <= 5\n");
+    std::printf("goal: index_update_after_move_hidden_sub_layer_ms_1m <= 5\n");
+    std::printf("goal: index_update_after_undo_hidden_sub_layer_ms_1m <= 5\n");
+    std::printf("goal: index_update_after_delete_hidden_sub_layer_ms_1m <= 5\n");
     return 0;
 }

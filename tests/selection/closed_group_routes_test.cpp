@@ -366,8 +366,9 @@ TEST_P(ClosedGroupRoutesTest, EveryRouteEveryCommandLeavesTheGroupWhole) {
                 SCOPED_TRACE(std::string(c.what) + " / " + route.what + " / " + command.what);
                 reset();
                 if (std::string(route.what) == "kept_from_before") select_positions(1, store.object_count);
+                // The routes and commands act on the drawing, not on the
+                // surface's pixels: no redraw before them.
                 c.close();
-                window->Figurzeichnen();
                 route.select(*this);
                 const int8_t step = store.undo_step_current;
                 command.run(*this);
