@@ -183,12 +183,17 @@ void forget_judged_groups_unless(uint64_t generation) {
 // The live outermost groups inside the outermost group by kind that runs
 // from `first` to `last` (a group taken back by undo keeps its markers in
 // the store, dead, and its members may stand loose), counted from the live
-// markers: only that group's positions are walked.
+// markers: only that group's markers are walked.
 void find_live_groups(int32_t first, int32_t top_end) {
     const int32_t last = std::min(top_end, store.object_count);
     std::vector<JudgedGroup> found;
     int32_t nesting = 0, start = 0;
-    for (int32_t q = first; q <= last; ++q) {
+    // The index's markers of the group, not every position of it.
+    const std::vector<int32_t>& markers = group_marker_positions();
+    const auto from = std::lower_bound(markers.begin(), markers.end(), first);
+    const auto to = std::upper_bound(from, markers.end(), last);
+    for (auto m = from; m != to; ++m) {
+        const int32_t q = *m;
         const TObjectKind k = get_object_kind(q);
         if (!is_live_marker(q, k)) continue;
         if (k == kind_group_start) {
