@@ -160,7 +160,7 @@ struct JudgedGroup {
 constexpr uint8_t not_judged = 0x80;
 
 // The live outermost groups found so far, ascending, and the outermost
-// groups by kind (the spatial index's) whose positions were walked for them,
+// groups by kind (the spatial index's) whose markers were walked for them,
 // until the index moves on (any change of the store) or the layers'
 // protection or display change.
 struct JudgedGroups {
