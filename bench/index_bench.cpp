@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -221,15 +222,26 @@ void compare_with_rtree() {
                 tree.bytes() / store.object_count, spatial_index_bytes() / store.object_count);
 }
 
+// The processor time of this thread: on a machine shared with other work
+// the wall time of a few milliseconds says more of the others than of us.
+double thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000 + double(t.tv_nsec) / 1e6;
+}
+double last_pick_cpu_ms = 0;
+
 // One pick at a random pixel, the index brought in step first: the time of both.
 double one_pick_us(std::mt19937& rng) {
     std::uniform_int_distribution<int32_t> px(0, view_pixels);
     const int32_t x = px(rng), y = px(rng);
+    const double cpu0 = thread_cpu_ms();
     const auto t0 = Clock::now();
     int32_t result = 0;
     find_object_at_point(current_view(), x, y, result);
     benchmark::DoNotOptimize(result);
     const double us = ms_since(t0) * 1000;
+    last_pick_cpu_ms = thread_cpu_ms() - cpu0;
     deselect_all_quiet();
     return us;
 }
@@ -282,7 +294,7 @@ double update_after_move_1pct_ms() {
 // step: the time of that pick (the index's part) and of the command itself,
 // the mean of several rounds, and whether any rebuilt the index.
 struct Timed {
-    double update_ms = 0, command_ms = 0;
+    double update_ms = 0, command_ms = 0, update_cpu_ms = 0;
 };
 struct Update {
     Timed move, undo, del, purge;
@@ -295,6 +307,7 @@ void time_command(Timed& t, int rounds, const std::function<void()>& command, st
     deselect_all_quiet();
     t.command_ms += ms_since(t0) / rounds;
     t.update_ms += one_pick_us(rng) / 1000 / rounds;
+    t.update_cpu_ms += last_pick_cpu_ms / rounds;
 }
 
 Update update_after_commands() {
@@ -343,6 +356,22 @@ void close_some_groups() {
     }
     state.layers.layer_display_mode = 1;
     state.layers.layer_protect[2][0] = 1;
+    note_geometry_changed();
+    refresh_spatial_index();
+}
+
+// The same groups closed the fifth way instead: their member on layer 2
+// moves to its second sub-layer, which the display leaves out (layer 2
+// shows only its active first one, as every new layer does).
+void hide_the_closed_members_sub_layer() {
+    int32_t groups = 0;
+    for (int32_t p = 1; p < store.object_count; ++p) {
+        if (get_object_kind(p) != kind_group_start || groups++ % 10 != 0) continue;
+        if (TLineData* r = record_at<TLineData>(p + 1); r && r->layer == 2) r->sub_layer = 2;
+    }
+    state.layers.layer_protect[2][0] = 0;
+    state.layers.layer_active_sub_layer[2] = 1;
+    state.layers.sub_layer_display_modes[2] = 0;
     note_geometry_changed();
     refresh_spatial_index();
 }
@@ -422,6 +451,8 @@ int main(int argc, char** argv) {
     for (const auto& [name, t] : updates) {
         std::printf("figure: index_update_after_%s_ms_1m = %.2f ms (the command itself %.1f ms)\n", name,
                     t->update_ms, t->command_ms);
+        std::printf("figure: index_update_after_%s_cpu_ms_1m = %.2f ms (processor time of the pick)\n", name,
+                    t->update_cpu_ms);
     }
     std::printf("figure: index_rebuilds_in_the_updates = %llu\n", static_cast<unsigned long long>(update.rebuilds));
     close_some_groups();
@@ -431,6 +462,16 @@ int main(int argc, char** argv) {
     for (const auto& [name, t] : closed_updates) {
         std::printf("figure: index_update_after_%s_closed_layer_ms_1m = %.2f ms (the command itself %.1f ms)\n", name,
                     t->update_ms, t->command_ms);
+        std::printf("figure: index_update_after_%s_closed_layer_cpu_ms_1m = %.2f ms\n", name, t->update_cpu_ms);
+    }
+    hide_the_closed_members_sub_layer();
+    const Update hidden = update_after_commands();
+    const std::pair<const char*, const Timed*> hidden_updates[] = {
+        {"move", &hidden.move}, {"undo", &hidden.undo}, {"delete", &hidden.del}};
+    for (const auto& [name, t] : hidden_updates) {
+        std::printf("figure: index_update_after_%s_hidden_sub_layer_ms_1m = %.2f ms (the command itself %.1f ms)\n",
+                    name, t->update_ms, t->command_ms);
+        std::printf("figure: index_update_after_%s_hidden_sub_layer_cpu_ms_1m = %.2f ms\n", name, t->update_cpu_ms);
     }
     std::printf("goal: pick_us <= 50\n");
     std::printf("goal: pick_us_1m <= 200\n");
@@ -444,5 +485,8 @@ int main(int argc, char** argv) {
     std::printf("goal: index_update_after_move_closed_layer_ms_1m <= 5\n");
     std::printf("goal: index_update_after_undo_closed_layer_ms_1m <= 5\n");
     std::printf("goal: index_update_after_delete_closed_layer_ms_1m <= 5\n");
+    std::printf("goal: index_update_after_move_hidden_sub_layer_ms_1m <= 5\n");
+    std::printf("goal: index_update_after_undo_hidden_sub_layer_ms_1m <= 5\n");
+    std::printf("goal: index_update_after_delete_hidden_sub_layer_ms_1m <= 5\n");
     return 0;
 }

@@ -33,6 +33,8 @@ protected:
         reset_undo_history();
         state.layers.current_layer = 1;
         state.layers.current_sub_layer = 1;
+        // Every layer shows its first sub-layer, as the program's layers do.
+        state.layers.layer_active_sub_layer.fill(1);
         begin_undo_step();
     }
     void TearDown() override { services = Services{}; }

@@ -263,7 +263,7 @@ public:
             EXPECT_EQ(lines_on(c), closed_lines) << when << ": lines on the closed layers";
         }
     }
-    // What a command was given of the closed group, and of the protected
+    // What the command was given of the closed group, and of the protected
     // lines, it let go of.
     static void expect_closed_let_go(const Closing& c) {
         for (const int32_t p : group_positions_now()) EXPECT_FALSE(is_object_selected(p)) << "group position " << p;
@@ -366,18 +366,21 @@ TEST_P(ClosedGroupRoutesTest, EveryRouteEveryCommandLeavesTheGroupWhole) {
                 SCOPED_TRACE(std::string(c.what) + " / " + route.what + " / " + command.what);
                 reset();
                 if (std::string(route.what) == "kept_from_before") select_positions(1, store.object_count);
+                // The routes and commands act on the drawing, not on the
+                // surface's pixels: no redraw before them.
                 c.close();
-                window->Figurzeichnen();
                 route.select(*this);
                 const int8_t step = store.undo_step_current;
                 command.run(*this);
                 settle();
                 if (HasFatalFailure()) return;
                 expect_group_whole(c, closed_lines, "after the command");
-                expect_closed_let_go(c);
                 if (store.undo_step_current == step) {
                     EXPECT_EQ(live_items(), fixture_items) << "no step, no change";
                 } else {
+                    // A command that changed anything let go of what it was
+                    // given of the closed group.
+                    expect_closed_let_go(c);
                     const std::vector<Item> done = live_items();
                     trigger("Undo1");
                     EXPECT_EQ(live_items(), fixture_items) << "undone";

@@ -66,6 +66,7 @@ protected:
         install_drawing_file_services();
         state.layers.layer_names[1] = "Ebene 1";
         state.layers.current_layer = 1;
+        state.layers.layer_active_sub_layer[1] = 1;  // its first sub-layer shown, as a new drawing's
         state.attributes.current_line_style = 1;
         state.attributes.current_pen = 2;
         begin_undo_step();

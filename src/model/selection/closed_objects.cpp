@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstddef>
 #include <iterator>
 #include <optional>
@@ -154,76 +155,86 @@ struct LayerView {
 
 struct JudgedGroup {
     int32_t start, end;  // an end past object_count: the group is not closed by a marker
-    uint8_t closure;
+    uint8_t closure;     // closure bits, or not_judged
 };
+constexpr uint8_t not_judged = 0x80;
 
-// The outermost groups judged so far, ascending, until the index moves on
-// (any change of the store) or the layers' protection or display change.
+// The live outermost groups found so far, ascending, and the outermost
+// groups by kind (the spatial index's) whose markers were walked for them,
+// until the index moves on (any change of the store) or the layers'
+// protection or display change.
 struct JudgedGroups {
     bool valid = false;
     uint64_t generation = 0;
     LayerView view;
     std::vector<JudgedGroup> groups;
+    std::vector<int32_t> walked;  // starts of the outermost groups by kind, ascending
 };
 JudgedGroups judged;
 
 void forget_judged_groups_unless(uint64_t generation) {
     if (judged.valid && judged.generation == generation) return;
     judged.groups.clear();
+    judged.walked.clear();
     judged.generation = generation;
     judged.valid = true;
 }
 
-// The outermost live group around or starting at a position, found from the
-// spatial index's depth there and the store's markers on either side (the
-// walk meets only that group's positions); false outside every group.
-bool find_outermost_group(int32_t position, int32_t& start, int32_t& end) {
-    const TObjectKind kind = get_object_kind(position);
-    const bool starts_here = kind == kind_group_start && is_object_live(position);
-    const bool ends_here = kind == kind_group_end && is_object_live(position);
-    // The groups whose markers enclose the position or are its own.
-    const int32_t open = group_depth_at(position) + (starts_here ? 1 : 0);
-    if (open <= 0) return false;
-    int32_t depth = open - (starts_here ? 1 : 0);
-    start = position;
-    for (int32_t q = position - 1; depth > 0; --q) {
-        if (q < 1) return false;  // more ends than starts above: no group
+// The live outermost groups inside the outermost group by kind that runs
+// from `first` to `last` (a group taken back by undo keeps its markers in
+// the store, dead, and its members may stand loose), counted from the live
+// markers: only that group's markers are walked.
+void find_live_groups(int32_t first, int32_t top_end) {
+    const int32_t last = std::min(top_end, store.object_count);
+    std::vector<JudgedGroup> found;
+    int32_t nesting = 0, start = 0;
+    // The index's markers of the group, not every position of it.
+    const std::vector<int32_t>& markers = group_marker_positions();
+    const auto from = std::lower_bound(markers.begin(), markers.end(), first);
+    const auto to = std::upper_bound(from, markers.end(), last);
+    for (auto m = from; m != to; ++m) {
+        const int32_t q = *m;
         const TObjectKind k = get_object_kind(q);
         if (!is_live_marker(q, k)) continue;
-        depth += k == kind_group_end ? 1 : -1;
-        start = q;
-    }
-    depth = open - (ends_here ? 1 : 0);
-    end = position;
-    const int32_t n = store.object_count;
-    for (int32_t q = position + 1; depth > 0; ++q) {
-        if (q > n) {
-            end = n + 1;
-            break;
+        if (k == kind_group_start) {
+            if (nesting++ == 0) start = q;
+        } else if (nesting > 0 && --nesting == 0) {
+            found.push_back({start, q, not_judged});
         }
-        const TObjectKind k = get_object_kind(q);
-        if (!is_live_marker(q, k)) continue;
-        depth += k == kind_group_start ? 1 : -1;
-        end = q;
     }
-    return true;
+    // A group left open ends with the group by kind it stands in.
+    if (nesting > 0) found.push_back({start, top_end, not_judged});
+    std::vector<JudgedGroup>& groups = judged.groups;
+    const auto at = std::lower_bound(groups.begin(), groups.end(), first,
+                                     [](const JudgedGroup& g, int32_t p) { return g.start < p; });
+    groups.insert(at, found.begin(), found.end());
+    judged.walked.insert(std::lower_bound(judged.walked.begin(), judged.walked.end(), first), first);
 }
 
-// The judged outermost group around or starting at a position; nullopt
+// The judged live outermost group around or starting at a position; nullopt
 // outside every group.
 std::optional<JudgedGroup> judged_group_at(int32_t position) {
     // The index catches up only where the store changed under a judge.
     refresh_spatial_index();
     forget_judged_groups_unless(spatial_index_generation());
     if (position < 1 || position > store.object_count) return std::nullopt;
+    // The outermost group by kind around the position.
+    const std::vector<std::pair<int32_t, int32_t>>& tops = top_level_groups();
+    const auto top = std::upper_bound(tops.begin(), tops.end(), std::pair<int32_t, int32_t>{position, INT32_MAX});
+    if (top == tops.begin() || position > std::prev(top)->second) return std::nullopt;
+    const auto [first, last] = *std::prev(top);
+    // Markers that do not pair up (only a fault leaves them) open a group by
+    // kind that no marker closes: its positions are judged loose here, and
+    // the edit scope's walk keeps them whole; walking it at every pick after
+    // an edit would walk the store.
+    if (last > store.object_count) return std::nullopt;
+    if (!std::binary_search(judged.walked.begin(), judged.walked.end(), first)) find_live_groups(first, last);
     std::vector<JudgedGroup>& groups = judged.groups;
-    const auto after_start = [](int32_t p, const JudgedGroup& g) { return p < g.start; };
-    auto after = std::upper_bound(groups.begin(), groups.end(), position, after_start);
-    if (after != groups.begin() && position <= std::prev(after)->end) return *std::prev(after);
-    JudgedGroup g{};
-    if (!find_outermost_group(position, g.start, g.end)) return std::nullopt;
-    g.closure = members_closure(g.start + 1, g.end);
-    groups.insert(std::upper_bound(groups.begin(), groups.end(), g.start, after_start), g);
+    const auto after = std::upper_bound(groups.begin(), groups.end(), position,
+                                        [](int32_t p, const JudgedGroup& g) { return p < g.start; });
+    if (after == groups.begin() || position > std::prev(after)->end) return std::nullopt;
+    JudgedGroup& g = *std::prev(after);
+    if (g.closure == not_judged) g.closure = members_closure(g.start + 1, g.end);
     return g;
 }
 

@@ -79,9 +79,11 @@ bool any_closed_layer(Closed by);
 // included. A group is one thing to the user: one that holds a closed member
 // is taken and changed whole or not at all, never split, whatever selected
 // its members. A judge finds only the outermost groups it is asked about
-// (from the spatial index's group depth and the markers around), each judged
-// once until the store or the layers' protection or display change, so that
-// a pick after an edit walks no more than the groups it meets.
+// (inside the spatial index's outermost groups by kind, from their live
+// markers), each judged once until the store or the layers' protection or
+// display change, so that a pick after an edit walks no more than the
+// groups it meets. Markers that do not pair up (a fault) leave the
+// positions after them to the edit scope's walk.
 // A judge lives for one command or search: the store must not change while
 // it answers.
 class ClosedJudge {
