@@ -110,6 +110,12 @@ public:
     // What a modal dialog of the command gets once it shows: its button clicked.
     std::function<void(QWidget*)> on_modal;
 
+    // An event as the program's application delivers it: through its event
+    // net, which ends every outermost event at the shortage's safe point
+    // (the test program's application is Qt's own).
+    static void deliver(QObject* receiver, QEvent* e) {
+        run_guarded("event", [&] { QCoreApplication::sendEvent(receiver, e); });
+    }
     // A click on the drawing surface as the window system sends it: moved
     // there, pressed, released.
     void click_surface(QPoint p) {
@@ -121,14 +127,14 @@ public:
             state.tool.dialog_just_closed = 0;
             QMouseEvent e(type, QPointF(p), QPointF(zf->mapToGlobal(p)), button, buttons, Qt::NoModifier);
             e.setTimestamp(ulong(mouse_time += 5000));
-            QCoreApplication::sendEvent(zf, &e);
+            deliver(zf, &e);
         }
     }
     void send_mouse(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons) {
         QWidget* zf = window->Zeichenflaeche;
         QMouseEvent e(type, QPointF(p), QPointF(zf->mapToGlobal(p)), button, buttons, Qt::NoModifier);
         e.setTimestamp(ulong(mouse_time += 5000));
-        QCoreApplication::sendEvent(zf, &e);
+        deliver(zf, &e);
     }
     static void add_a_line() {
         run_guarded("Linie", [] {
@@ -152,7 +158,7 @@ public:
     }
     void press_escape() {
         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QCoreApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), &esc);
+        deliver(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), &esc);
     }
     // A menu command as the keyboard chooses it: its menu open, the entry
     // marked, Return.
@@ -168,7 +174,7 @@ public:
         menu->popup(window->mapToGlobal(QPoint(20, 20)));
         menu->setActiveAction(a);
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QCoreApplication::sendEvent(menu, &enter);
+        deliver(menu, &enter);
         a->setEnabled(enabled);
     }
     void press_button(const char* name) {
