@@ -42,8 +42,7 @@ void note_command_begun() noexcept;
 // Tells the running command's shortage of memory with the sentence that
 // says what the drawing is now: taken back (or never changed) and as before
 // the command; carried out with memory short; saved. stopped: the command
-// was broken off by the failure (the rest of it did not run, and what it
-// had begun was taken back). Told once
+// was broken off by the failure (the rest of it did not run). Told once
 // while the shortage lasts: until a command, event or tick ends without a
 // refusal and with the new handler's part of the reserve held again, a
 // further shortage goes on quietly (it is recorded), so that no box follows

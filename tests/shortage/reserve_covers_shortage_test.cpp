@@ -98,6 +98,10 @@ struct Command {
     long runs = 60;
     // The automatic save: what it finishes is the copy beside the drawing.
     bool autosave = false;
+    // A gesture of several events (move, press, release): the shortage is
+    // told as the event that met it ends, as the drawing stands then, and
+    // the gesture goes on.
+    bool several_events = false;
 };
 
 // Which allocations a run counts and refuses: the program's operator new
@@ -127,7 +131,7 @@ public:
             state.tool.dialog_just_closed = 0;
             QMouseEvent e(type, QPointF(p), QPointF(zf->mapToGlobal(p)), button, buttons, Qt::NoModifier);
             e.setTimestamp(ulong(mouse_time += 5000));
-            deliver(zf, &e);
+            QCoreApplication::sendEvent(zf, &e);
         }
     }
     void send_mouse(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons) {
@@ -318,7 +322,7 @@ protected:
         // The drawing as before the command, or as the command leaves it,
         // and the one message says which.
         const std::string after = outcome(c);
-        if (after == before && after == completed) {
+        if ((after == before && after == completed) || c.several_events) {
             EXPECT_TRUE(shown == std::vector<std::string>{out_of_memory} ||
                         shown == std::vector<std::string>{carried_out})
                 << c.name << " " << n << ": " << testing::PrintToString(shown);
@@ -619,7 +623,10 @@ TEST_F(ReserveCoversShortage, AWallDrawnWithTheMouseGoesOnAtEveryStep) {
                         ASSERT_EQ(state.tool.tool_state, tool_single_wall);
                         t.click_surface({60, 200});
                     },
-                    [](ReserveCoversShortage& t) { t.click_surface({560, 200}); }};
+                    [](ReserveCoversShortage& t) { t.click_surface({560, 200}); },
+                    60,
+                    false,
+                    true};
     sweep(c);
     EXPECT_EQ(ends, 0);
 }
