@@ -74,7 +74,7 @@ void note_command_begun() noexcept {
     taken_back_at_begin = edit_steps_taken_back();
 }
 
-void tell_memory_shortage(unsigned long saves_before, bool stopped) noexcept {
+void tell_memory_shortage(unsigned long saves_before, bool stopped, bool taken_back) noexcept {
     // After the emergency save its own message has said what happens (the
     // program ends); a second box would only stack on it.
     if (state.ops.skip_preview_picture || shortage_told) return;
@@ -82,7 +82,7 @@ void tell_memory_shortage(unsigned long saves_before, bool stopped) noexcept {
     const char* text = msg_out_of_memory;
     if (drawings_saved() != saves_before)
         text = stopped ? msg_out_of_memory_after_save : msg_out_of_memory_saved_in_full;
-    else if (edit_steps_taken_back() == taken_back_at_begin && drawing_mark() != command_began)
+    else if (!taken_back && edit_steps_taken_back() == taken_back_at_begin && drawing_mark() != command_began)
         text = msg_out_of_memory_carried_out;
     if (!show_shortage(text)) {
         untold = text;

@@ -48,8 +48,9 @@ void note_command_begun() noexcept;
 // further shortage goes on quietly (it is recorded), so that no box follows
 // every mouse move or timer tick. Nothing is told after the emergency
 // save, whose own message said what happens. A message that finds no memory
-// to be shown is shown at the next safe point that has it.
-void tell_memory_shortage(unsigned long saves_before, bool stopped) noexcept;
+// to be shown is shown at the next safe point that has it. taken_back: the
+// caller has put the drawing back as it was (an import or merge refused whole).
+void tell_memory_shortage(unsigned long saves_before, bool stopped, bool taken_back = false) noexcept;
 
 // What ends the program unexpectedly passes through the handlers installed
 // here, which write the emergency copy before the program ends: an exception
