@@ -329,7 +329,7 @@ bool Tdwgdialog::importieren(const std::string& file_name) {
         // After the emergency copy its own message has said what happens.
         // Told here, a shortage the memory reserve covered is told with it.
         take_memory_shortage();
-        tell_memory_shortage(drawings_saved(), true);
+        tell_memory_shortage(drawings_saved(), true, true);
         return false;
     }
     // A file read whole that holds nothing the import brings over (points,

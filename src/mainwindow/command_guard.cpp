@@ -18,6 +18,7 @@
 
 #include "model/state/state.h"
 #include "model/store/integrity.h"
+#include "model/edits/edit_scope.h"
 #include "model/store/object_store.h"
 #include "platform/diagnostics.h"
 #include "platform/large_block.h"
@@ -30,24 +31,24 @@ namespace {
 std::atomic<unsigned long> saves_counted{0};
 
 // What tells a command's change apart from the drawing it found: every
-// finished edit counts a change, an open clears the store, a merge adds
-// objects on a step of its own, an automatic save counts its copy. A step
-// taken back leaves all of them as they were.
+// finished edit counts a change, an open clears the store, a merge adds a
+// step of its own, an automatic save counts its copy. A step taken back
+// leaves all of them as they were (its objects may stay in the store's
+// positions, taken out, until the store closes up).
 struct DrawingMark {
     uint32_t changes = 0;
-    int32_t objects = 0;
     int8_t step = 0;
     uint32_t autosaves = 0;
     bool operator==(const DrawingMark&) const = default;
 };
 
 DrawingMark drawing_mark() noexcept {
-    return {state.document.store_change_count, store.object_count, store.undo_step_current,
-            state.document.autosave_count};
+    return {state.document.store_change_count, store.undo_step_current, state.document.autosave_count};
 }
 
 DrawingMark command_began;
 unsigned long refusals_at_begin = 0;
+unsigned long taken_back_at_begin = 0;
 // A shortage has been told, and it lasts: no command, event or tick has
 // ended since without meeting a refusal, with the handler's part of the
 // reserve held.
@@ -70,9 +71,10 @@ bool show_shortage(const char* text) noexcept {
 void note_command_begun() noexcept {
     command_began = drawing_mark();
     refusals_at_begin = memory_shortages();
+    taken_back_at_begin = edit_steps_taken_back();
 }
 
-void tell_memory_shortage(unsigned long saves_before, bool stopped) noexcept {
+void tell_memory_shortage(unsigned long saves_before, bool stopped, bool taken_back) noexcept {
     // After the emergency save its own message has said what happens (the
     // program ends); a second box would only stack on it.
     if (state.ops.skip_preview_picture || shortage_told) return;
@@ -80,7 +82,7 @@ void tell_memory_shortage(unsigned long saves_before, bool stopped) noexcept {
     const char* text = msg_out_of_memory;
     if (drawings_saved() != saves_before)
         text = stopped ? msg_out_of_memory_after_save : msg_out_of_memory_saved_in_full;
-    else if (drawing_mark() != command_began)
+    else if (!taken_back && edit_steps_taken_back() == taken_back_at_begin && drawing_mark() != command_began)
         text = msg_out_of_memory_carried_out;
     if (!show_shortage(text)) {
         untold = text;

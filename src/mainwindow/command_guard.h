@@ -8,7 +8,7 @@
 //   run_guarded                 runs one command, event or tick; a failure ends there
 //   report_command_failure      inside a catch block: records the fault, tells the user
 //   memory_shortage_safe_point  a shortage the reserve covered is told, the reserve taken again
-//   tell_memory_shortage        a shortage told as what it left of the drawing, once until the reserve is back
+//   tell_memory_shortage        a shortage told as what it left of the drawing, once while it lasts
 //   note_command_begun          the drawing as the outermost command finds it (run_guarded marks it)
 //   msg_out_of_memory, msg_out_of_memory_after_save   (the string table: model/settings/message_texts.h)
 //   note_drawing_saved, drawings_saved, forget_drawings_saved   the saves of the drawing's file, counted
@@ -46,10 +46,11 @@ void note_command_begun() noexcept;
 // while the shortage lasts: until a command, event or tick ends without a
 // refusal and with the new handler's part of the reserve held again, a
 // further shortage goes on quietly (it is recorded), so that no box follows
-// every mouse move or timer tick. Nothing is told after the
-// emergency save, whose own message said what happens. A message that finds
-// no memory to be shown is shown at the next safe point that has it.
-void tell_memory_shortage(unsigned long saves_before, bool stopped) noexcept;
+// every mouse move or timer tick. Nothing is told after the emergency
+// save, whose own message said what happens. A message that finds no memory
+// to be shown is shown at the next safe point that has it. taken_back: the
+// caller has put the drawing back as it was (an import or merge refused whole).
+void tell_memory_shortage(unsigned long saves_before, bool stopped, bool taken_back = false) noexcept;
 
 // What ends the program unexpectedly passes through the handlers installed
 // here, which write the emergency copy before the program ends: an exception

@@ -490,7 +490,7 @@ OpenResult read_into_drawing(TFenster& w, const std::string& name, LoadSession& 
         if (store.undo_step_current != step_before) abandon_current_step();
         if (merged_tables) merged_tables->put_back();
         take_memory_shortage();
-        tell_memory_shortage(drawings_saved(), true);
+        tell_memory_shortage(drawings_saved(), true, true);
         result = OpenResult::given_up;
     }
     if (merged_tables) merged_tables->hold();

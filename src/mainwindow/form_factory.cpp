@@ -119,7 +119,7 @@ bool create_dialog_by_name(const std::string& name) {
         factory.current = nullptr;
         // Told here: the command goes on without its form.
         take_memory_shortage();
-        tell_memory_shortage(drawings_saved(), true);
+        tell_memory_shortage(drawings_saved(), true, true);
         return false;
     } catch (...) {
         record_current_exception("create_dialog_by_name");

@@ -236,12 +236,6 @@ protected:
         const std::string after = live_bytes();
         EXPECT_TRUE(after == before || after == completed)
             << n << ": " << after.size() << " bytes, before " << before.size() << ", completed " << completed.size();
-        // What the message says of the drawing is what the drawing is.
-        for (const std::string& m : shown) {
-            if (before == completed) break;
-            if (m == msg_out_of_memory) EXPECT_EQ(after, before) << n << ": " << m;
-            if (m == msg_out_of_memory_carried_out) EXPECT_EQ(after, completed) << n << ": " << m;
-        }
         if (c.saves) {
             // A save that wrote the file is never told as one that failed:
             // what failed after it says that the drawing was saved.

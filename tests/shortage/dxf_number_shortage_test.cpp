@@ -180,6 +180,8 @@ TEST_F(DxfNumberShortage, TheImportBringsEverythingOrNothing) {
         take_diagnostic_entries();
         state.selection.cad_import_pending = 0;
         const std::vector<std::string> shown = take_shown_messages();
+        // The next event ends with memory enough: a later shortage is a new one.
+        run_guarded("event", [] {});
         if (!counted::fired()) {
             EXPECT_TRUE(added);
             break;

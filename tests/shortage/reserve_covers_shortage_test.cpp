@@ -98,6 +98,10 @@ struct Command {
     long runs = 60;
     // The automatic save: what it finishes is the copy beside the drawing.
     bool autosave = false;
+    // A gesture of several events (move, press, release): the shortage is
+    // told as the event that met it ends, as the drawing stands then, and
+    // the gesture goes on.
+    bool several_events = false;
 };
 
 // Which allocations a run counts and refuses: the program's operator new
@@ -110,6 +114,12 @@ public:
     // What a modal dialog of the command gets once it shows: its button clicked.
     std::function<void(QWidget*)> on_modal;
 
+    // An event as the program's application delivers it: through its event
+    // net, which ends every outermost event at the shortage's safe point
+    // (the test program's application is Qt's own).
+    static void deliver(QObject* receiver, QEvent* e) {
+        run_guarded("event", [&] { QCoreApplication::sendEvent(receiver, e); });
+    }
     // A click on the drawing surface as the window system sends it: moved
     // there, pressed, released.
     void click_surface(QPoint p) {
@@ -128,7 +138,7 @@ public:
         QWidget* zf = window->Zeichenflaeche;
         QMouseEvent e(type, QPointF(p), QPointF(zf->mapToGlobal(p)), button, buttons, Qt::NoModifier);
         e.setTimestamp(ulong(mouse_time += 5000));
-        QCoreApplication::sendEvent(zf, &e);
+        deliver(zf, &e);
     }
     static void add_a_line() {
         run_guarded("Linie", [] {
@@ -152,7 +162,7 @@ public:
     }
     void press_escape() {
         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QCoreApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), &esc);
+        deliver(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), &esc);
     }
     // A menu command as the keyboard chooses it: its menu open, the entry
     // marked, Return.
@@ -168,7 +178,7 @@ public:
         menu->popup(window->mapToGlobal(QPoint(20, 20)));
         menu->setActiveAction(a);
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QCoreApplication::sendEvent(menu, &enter);
+        deliver(menu, &enter);
         a->setEnabled(enabled);
     }
     void press_button(const char* name) {
@@ -312,7 +322,7 @@ protected:
         // The drawing as before the command, or as the command leaves it,
         // and the one message says which.
         const std::string after = outcome(c);
-        if (after == before && after == completed) {
+        if ((after == before && after == completed) || c.several_events) {
             EXPECT_TRUE(shown == std::vector<std::string>{out_of_memory} ||
                         shown == std::vector<std::string>{carried_out})
                 << c.name << " " << n << ": " << testing::PrintToString(shown);
@@ -613,7 +623,10 @@ TEST_F(ReserveCoversShortage, AWallDrawnWithTheMouseGoesOnAtEveryStep) {
                         ASSERT_EQ(state.tool.tool_state, tool_single_wall);
                         t.click_surface({60, 200});
                     },
-                    [](ReserveCoversShortage& t) { t.click_surface({560, 200}); }};
+                    [](ReserveCoversShortage& t) { t.click_surface({560, 200}); },
+                    60,
+                    false,
+                    true};
     sweep(c);
     EXPECT_EQ(ends, 0);
 }

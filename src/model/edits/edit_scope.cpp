@@ -31,7 +31,11 @@ void name_stamped_objects() {
     }
 }
 
+unsigned long steps_taken_back = 0;
+
 }  // namespace
+
+unsigned long edit_steps_taken_back() noexcept { return steps_taken_back; }
 
 EditScope::EditScope(EditKind kind, bool redraw, Tables tables, Gather gather)
     : kind_(kind), redraw_(redraw), modified_before_(state.document.drawing_modified) {
@@ -120,6 +124,7 @@ void EditScope::take_back_whole_step() {
 // is forgotten as abandon() forgets it, so that no redo brings the half-done
 // edit back.
 void EditScope::take_back_failed_edit() noexcept {
+    ++steps_taken_back;
     try {
         ObjectStore& s = store;
         if (step_ != 0 && s.undo_step_current == step_) {
@@ -145,6 +150,7 @@ EditScope::~EditScope() {
     // runs out, and the end of the command tells the user.
     if (!thrown && !abandoned_ && step_ != 0 && store.undo_step_current == step_ &&
         memory_shortages_covered() != shortages_at_open_ && !state.ops.skip_preview_picture) {
+        ++steps_taken_back;
         try {
             take_back_whole_step();
         } catch (...) {

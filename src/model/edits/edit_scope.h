@@ -68,6 +68,11 @@ enum class Gather : uint8_t {
     selection,  // the selection, whatever the kind: Delete, copies, group and ungroup, a move to a layer
 };
 
+// Steps taken back because their command failed or met a shortage of
+// memory, counted since the start: the command's end tells the user that
+// its change did not stay.
+unsigned long edit_steps_taken_back() noexcept;
+
 class EditScope {
 public:
     explicit EditScope(EditKind kind, bool redraw = true, Tables tables = Tables::untouched,
