@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "architecture/wall_geometry.h"
 
@@ -16,6 +17,22 @@ namespace {
 void expect_point(TPointD a, TPointD b, const char* what) {
     EXPECT_NEAR(a.x, b.x, 1e-9) << what;
     EXPECT_NEAR(a.y, b.y, 1e-9) << what;
+}
+
+// A wall of thickness 10 along the x axis up to (100, 0), and a second wall
+// of the same thickness leaving that point turned back by `degrees`: the
+// crossings of their faces, and the second wall's start and normal.
+struct TurnedBack {
+    std::optional<TPointD> i1, i2;
+    TPointD p, n;
+};
+TurnedBack turned_back(double degrees) {
+    const double a = degrees * 3.14159265358979323846 / 180;
+    const TPointD dir{-std::cos(a), -std::sin(a)};
+    const TPointD n{-dir.y, dir.x};
+    const TPointD p{100, 0};
+    return {line_crossing({0, 5}, {100, 5}, p + 5.0 * n, p + 5.0 * n + dir),
+            line_crossing({0, -5}, {100, -5}, p - 5.0 * n, p - 5.0 * n + dir), p, n};
 }
 
 TEST(WallGeometryTest, TheWallSideSetsWhereTheFacesLie) {
@@ -65,12 +82,8 @@ TEST(WallGeometryTest, ARightAngledCornerMitresAcrossTheJoint) {
 TEST(WallGeometryTest, ALongMitreIsCutOffAtTwiceTheThickness) {
     const double t = 10;
     // The other wall turns back at 30 degrees: the face crossings lie far apart.
-    const double a = 30 * 3.14159265358979323846 / 180;
-    const TPointD dir{-std::cos(a), -std::sin(a)};
-    const TPointD n{-dir.y, dir.x};
-    const TPointD p{100, 0};
-    const auto i1 = line_crossing({0, 5}, {100, 5}, p + 5.0 * n, p + 5.0 * n + dir);
-    const auto i2 = line_crossing({0, -5}, {100, -5}, p - 5.0 * n, p - 5.0 * n + dir);
+    const TurnedBack w = turned_back(30);
+    const auto &i1 = w.i1, &i2 = w.i2;
     ASSERT_TRUE(i1 && i2);
     ASSERT_GE(distance(*i1, *i2), 2 * t);
     WallEnd e{{100, 5}, {100, -5}, {0, 5}, {0, -5}, {100, 0}};
@@ -94,12 +107,9 @@ TEST(WallGeometryTest, AtASharpCornerTheCutLiesBeyondEveryCornerOfTheWalls) {
     const double t = 10;
     // The other wall turns back at 12 degrees: at 2t from the inner crossing
     // the cut would run through both walls.
-    const double a = 12 * 3.14159265358979323846 / 180;
-    const TPointD dir{-std::cos(a), -std::sin(a)};
-    const TPointD n{-dir.y, dir.x};
-    const TPointD p{100, 0};
-    const auto i1 = line_crossing({0, 5}, {100, 5}, p + 5.0 * n, p + 5.0 * n + dir);
-    const auto i2 = line_crossing({0, -5}, {100, -5}, p - 5.0 * n, p - 5.0 * n + dir);
+    const TurnedBack w = turned_back(12);
+    const auto &i1 = w.i1, &i2 = w.i2;
+    const TPointD p = w.p, n = w.n;
     ASSERT_TRUE(i1 && i2);
     const std::vector<TPointD> corners{{100, 5}, {100, -5}, p + 5.0 * n, p - 5.0 * n};
     WallEnd e{{100, 5}, {100, -5}, {0, 5}, {0, -5}, {100, 0}};

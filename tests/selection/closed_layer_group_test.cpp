@@ -60,19 +60,11 @@ void PrintTo(const Closing& c, std::ostream* os) { *os << c.what; }
 
 class ClosedLayerGroupTest : public test::LayerGroupTest, public ::testing::WithParamInterface<Closing> {
 public:
+    using LayerGroupTest::trigger;  // the closings below choose their commands
     void SetUp() override {
         LayerGroupTest::SetUp();
         if (HasFatalFailure()) return;
         window->Figurzeichnen();
-    }
-
-    void trigger(const char* name) {
-        command_state_pass();
-        QAction* a = window->action(name);
-        ASSERT_NE(a, nullptr) << name;
-        a->setEnabled(true);
-        a->trigger();
-        settle();
     }
 
     // A box of four lines, view pixels, on a layer.
@@ -278,15 +270,6 @@ class HiddenSubLayerTest : public test::LayerGroupTest {
 public:
     // A live object: kind, layer, sub-layer, line ends.
     using Item = std::tuple<int, int, int, double, double, double, double>;
-
-    void trigger(const char* name) {
-        command_state_pass();
-        QAction* a = window->action(name);
-        ASSERT_NE(a, nullptr) << name;
-        a->setEnabled(true);
-        a->trigger();
-        settle();
-    }
 
     // The group "G" of a box on each of the layers 1, 2 and 3, then two
     // lines on layer 2 and one on layer 3; every object on its layer's

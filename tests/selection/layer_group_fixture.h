@@ -3,10 +3,12 @@
 // shown, the arrow tool on: the ground for a group whose members lie on
 // several layers, one of which a test then closes.
 
+#include <QAction>
 #include <array>
 #include <cstdint>
 
 #include "../mainwindow/surface_input_fixture.h"
+#include "mainwindow/command_enabling.h"
 #include "model/selection/extents.h"
 #include "model/selection/selection.h"
 #include "model/store/groups.h"
@@ -29,6 +31,17 @@ protected:
         }
         state.layers.layer_display_mode = 1;  // every layer shown
         pfeilaktiv();
+    }
+
+    // A menu command chosen as the menu would run it once its state is
+    // refreshed; enabled here, since the case decides what it may touch.
+    void trigger(const char* name) {
+        command_state_pass();
+        QAction* a = window->action(name);
+        ASSERT_NE(a, nullptr) << name;
+        a->setEnabled(true);
+        a->trigger();
+        settle();
     }
 
     // The live objects from `first` to `last` as the selection, alone.
