@@ -38,7 +38,7 @@ std::atomic<unsigned long> saves_counted{0};
 struct DrawingMark {
     uint32_t changes = 0;
     int8_t step = 0;
-    uint32_t autosaves = 0;
+    int32_t autosaves = 0;
     bool operator==(const DrawingMark&) const = default;
 };
 
