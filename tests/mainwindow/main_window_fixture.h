@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QPointer>
+#include <QToolBar>
 #include <QStringList>
 #include <QTimer>
 
@@ -60,6 +61,9 @@ struct SharedWindow {
     std::vector<std::string> start_messages;
     QSize size;
     bool shown = false;
+    // "Symbolleiste" hides the bar as a one-pixel strip, which no control
+    // value holds.
+    int tool_bar_min = 0, tool_bar_max = QWIDGETSIZE_MAX;
     // The window's timers and whether each ran.
     std::vector<std::pair<QPointer<QTimer>, bool>> timers;
     WidgetValues controls;
@@ -79,6 +83,8 @@ struct SharedWindow {
         start_messages = messages;
         size = w->size();
         shown = w->isVisible();
+        tool_bar_min = w->ToolBar1->minimumHeight();
+        tool_bar_max = w->ToolBar1->maximumHeight();
         timers.clear();
         for (QTimer* t : w->findChildren<QTimer*>()) timers.emplace_back(t, t->isActive());
         controls.take(w);
@@ -139,6 +145,8 @@ struct SharedWindow {
         // the variables goes back to what the start left; the controls
         // first, since setting them feeds the settings.
         controls.restore(w);
+        w->ToolBar1->setMinimumHeight(tool_bar_min);
+        w->ToolBar1->setMaximumHeight(tool_bar_max);
         // The bars laid out again for what was shown or hidden.
         QApplication::processEvents();
         restore_variables();
