@@ -20,23 +20,12 @@
 #include "exchange/dxf_writer.h"
 #include "exchange_test_support.h"
 #include "ezdxf_support.h"
+#include "text_carriers.h"
 
 using namespace zk;
 using namespace zk::test;
 
 namespace {
-
-std::string repeated(std::string_view pieces, size_t n) {
-    std::vector<std::string> chars;
-    for (size_t i = 0; i < pieces.size();) {
-        const size_t k = utf8_sequence_length(static_cast<unsigned char>(pieces[i]));
-        chars.emplace_back(pieces.substr(i, k));
-        i += k;
-    }
-    std::string out;
-    for (size_t i = 0; i < n; ++i) out += chars[i % chars.size()];
-    return out;
-}
 
 class DxfWriterCuts : public CadReadingTest {};
 
@@ -54,12 +43,12 @@ TEST_F(DxfWriterCuts, AnMtextsChunksDecodeOneByOneWhereverACharacterBeyondTheBmp
     for (size_t offset = 0; offset <= 13; ++offset) {
         for (bool one_line : {false, true}) {
             cases.push_back({std::to_string(offset) + " letters before, " + (one_line ? "one-line text" : "flowing text"),
-                             repeated("abcdefghijklm", offset) + repeated("😀𝄞🏠", 40) + "z" + repeated("🚪", 20),
+                             characters("abcdefghijklm", offset) + characters("😀𝄞🏠", 40) + "z" + characters("🚪", 20),
                              one_line});
         }
     }
     // Where the characters of the pairs stand among others that take 7 bytes.
-    cases.push_back({"between Cyrillic", repeated("Ж", 34) + "ab" + repeated("😀Ж", 30), false});
+    cases.push_back({"between Cyrillic", characters("Ж", 34) + "ab" + characters("😀Ж", 30), false});
     const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
     begin_undo_step();
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -160,8 +149,8 @@ TEST_F(DxfWriterCuts, ALongLayerNameIsCutBetweenCharactersWithinItsBytesAndItsTw
             // letters up to the escape, then letters past 300 bytes.
             const std::string head = std::string("E") + char('A' + (at - 236));
             const bool escapes_only = at == 253;
-            const std::string sub = escapes_only ? repeated(e.character, 40)
-                                                 : repeated("abcdefghij", at - 5) + e.character + repeated("klmnop", 60);
+            const std::string sub = escapes_only ? characters(e.character, 40)
+                                                 : characters("abcdefghij", at - 5) + e.character + characters("klmnop", 60);
             const std::string what = escapes_only ? std::string("40 escaped characters")
                                                   : "escape at byte " + std::to_string(at);
             for (bool twin : {false, true}) {

@@ -40,19 +40,6 @@ using namespace zk::test;
 
 namespace {
 
-// n characters taken in turn from the characters of `pieces`.
-std::string characters(std::string_view pieces, size_t n) {
-    std::vector<std::string> chars;
-    for (size_t i = 0; i < pieces.size();) {
-        const size_t k = utf8_sequence_length(static_cast<unsigned char>(pieces[i]));
-        chars.emplace_back(pieces.substr(i, k));
-        i += k;
-    }
-    std::string out;
-    for (size_t i = 0; i < n; ++i) out += chars[i % chars.size()];
-    return out;
-}
-
 struct Sample {
     const char* name;
     std::string text;

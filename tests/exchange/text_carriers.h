@@ -34,6 +34,19 @@
 
 namespace zk::test {
 
+// n characters taken in turn from the characters of `pieces`.
+inline std::string characters(std::string_view pieces, size_t n) {
+    std::vector<std::string> chars;
+    for (size_t i = 0; i < pieces.size();) {
+        const size_t k = utf8_sequence_length(static_cast<unsigned char>(pieces[i]));
+        chars.emplace_back(pieces.substr(i, k));
+        i += k;
+    }
+    std::string out;
+    for (size_t i = 0; i < n; ++i) out += chars[i % chars.size()];
+    return out;
+}
+
 // Where a drawing holds text.
 enum Carrier { text, flowing_text, dimension_text, layer_name, sub_layer_name, font_name, drawing_info, carriers };
 
