@@ -1,6 +1,7 @@
 #include "architecture/wall_merge.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <exception>
 #include <unordered_map>
@@ -31,6 +32,10 @@ struct Wall {
     double t = 0;  // thickness: face 1 start to face 2 start
     TLineData look;  // colour, style, pen, layers of face 1
     WallEnd start, end;
+    // The wall each end was mitred with, the end of it met there, and the
+    // mitre: from the crossing of face 1 with the other wall's face to that of face 2.
+    std::array<std::optional<std::pair<size_t, bool>>, 2> mitred_with;
+    std::array<std::optional<Segment>, 2> mitre;
     std::vector<TPointD> body;  // the fill outline after the ends were closed
     std::vector<Segment> outlines;
 };
@@ -214,9 +219,12 @@ private:
             // differ, so that the caps of the two ends meet.
             const TPointD own_away = point_of(w.g.mid, !at_end) - point_of(w.g.mid, at_end);
             const TPointD other_away = point_of(v.g.mid, !corner_other_end) - point_of(v.g.mid, corner_other_end);
-            mitre_wall_end(e, line_crossing(w.g.f1.a, w.g.f1.b, p1.a, p1.b),
-                           line_crossing(w.g.f2.a, w.g.f2.b, p2.a, p2.b), std::max(t, v.t), dot(own_away, other_away) > 0,
+            const std::optional<TPointD> i1 = line_crossing(w.g.f1.a, w.g.f1.b, p1.a, p1.b),
+                                         i2 = line_crossing(w.g.f2.a, w.g.f2.b, p2.a, p2.b);
+            mitre_wall_end(e, i1, i2, std::max(t, v.t), dot(own_away, other_away) > 0,
                            {e.e1, e.e2, point_of(v.g.f1, corner_other_end), point_of(v.g.f2, corner_other_end)});
+            w.mitred_with[at_end] = std::make_pair(*corner, corner_other_end);
+            if (i1 && i2 && distance(*i1, *i2) > 0) w.mitre[at_end] = Segment{*i1, *i2};
             return;
         }
         // A wall running on through this end leaves it open: where the run
@@ -354,16 +362,22 @@ private:
         return e.e1 == a && e.e2 == b && e.mid == midpoint(a, b);
     }
 
-    // The walls' ends decide their bodies; where the ends as closed leave a
-    // part of some wall as it was clicked (its faces from end to end) outside
-    // every body, that part would be neither filled nor outlined, and the
-    // outline would run through the wall. This happens where a mitre does
-    // not fit the walls: walls of different thickness at a slight bend or a
-    // corner, a wall shorter than its thickness, walls drawn over each other.
-    // The ends bordering such a part go back to square ends: the two walls
-    // then overlap as clicked and the outline runs around both. Every round
-    // squares at least one end, and walls with square ends only leave nothing
-    // bare, so the rounds end.
+    // The walls' ends decide their bodies. A mitre between walls of
+    // different thickness leaves a corner of the thicker wall as it was
+    // clicked (its faces from end to end) outside both bodies: the thinner
+    // wall's face cuts it off like a chamfer, and the outline runs along
+    // that face (at three walls a mitre may cut a sliver the same way). That
+    // is the joint as drawn. Where the ends as closed leave more of a wall
+    // bare (a part reaching farther than the thicker wall's thickness from
+    // the point where the walls meet, or one cut off by a cap or by the cut
+    // across a long mitre), that part would be neither filled nor outlined,
+    // and the outline would run through the wall. This happens where a mitre
+    // does not fit the walls: walls of different thickness at a sharp corner
+    // or a slight bend, a wall shorter than its thickness, walls drawn over
+    // each other. The ends bordering such a part go back to square ends: the
+    // two walls then overlap as clicked and the outline runs around both.
+    // Every round squares at least one end, and walls with square ends only
+    // leave nothing bare, so the rounds end.
     void open_ends_leaving_walls_bare() {
         std::vector<size_t> check(walls_.size());
         for (size_t i = 0; i < check.size(); ++i) check[i] = i;
@@ -377,6 +391,8 @@ private:
                 if (square_end(w, at_end)) continue;
                 end_of(w, at_end) = WallEnd{point_of(w.g.f1, at_end), point_of(w.g.f2, at_end), {}, {},
                                             midpoint(point_of(w.g.f1, at_end), point_of(w.g.f2, at_end))};
+                w.mitred_with[at_end].reset();
+                w.mitre[at_end].reset();
                 if (std::find(changed.begin(), changed.end(), k) == changed.end()) {
                     changed.push_back(k);
                     boxes.push_back(body_box_[k]);
@@ -405,8 +421,59 @@ private:
     // part of a wall worth drawing.
     double bare_probe() const { return 100 * probe_; }
 
+    // Where a mitred end meets the wall it was mitred with: the crossing of
+    // the two walls' ends as clicked, when it lies on both (the point both
+    // walls were drawn to or from); nothing at an end not mitred, nor where
+    // a wall is shorter than the thicker wall is thick (its two ends lie so
+    // near each other that which of them meets the other wall is a guess).
+    std::optional<TPointD> meeting_point(size_t k, bool at_end) const {
+        const std::optional<std::pair<size_t, bool>>& with = walls_[k].mitred_with[at_end];
+        if (!with) return std::nullopt;
+        const WallGroup &g = walls_[k].g, &o = walls_[with->first].g;
+        const double thickest = joint_thickness(k, at_end);
+        if (distance(g.mid.a, g.mid.b) < thickest || distance(o.mid.a, o.mid.b) < thickest) return std::nullopt;
+        const Segment a{point_of(g.f1, at_end), point_of(g.f2, at_end)};
+        const Segment b{point_of(o.f1, with->second), point_of(o.f2, with->second)};
+        const std::optional<TPointD> p = line_crossing(a.a, a.b, b.a, b.b);
+        if (!p || distance_to_segment(*p, a) > bare_probe() || distance_to_segment(*p, b) > bare_probe())
+            return std::nullopt;
+        return p;
+    }
+
+    // The thicker of the two walls meeting at a mitred end.
+    double joint_thickness(size_t k, bool at_end) const {
+        const std::optional<std::pair<size_t, bool>>& with = walls_[k].mitred_with[at_end];
+        return std::max(walls_[k].t, with ? walls_[with->first].t : 0.0);
+    }
+
+    // Whether the piece (from, to) of wall self's outline, running through
+    // wall k as clicked with a bare part beside it, cuts off a corner of a
+    // mitred joint: it lies on a face of self or on the mitre of one of its
+    // ends (not on a cap or on the cut across a long mitre), k's end nearest
+    // it is mitred, and the piece lies within the thicker wall's thickness of
+    // the point where the walls meet.
+    bool cuts_joint_corner(size_t self, TPointD from, TPointD to, size_t k) const {
+        const Wall& w = walls_[self];
+        const auto along = [&](const Segment& line) {
+            return distance(from, foot_on_line(line.a, line.b, from)) <= bare_probe() &&
+                   distance(to, foot_on_line(line.a, line.b, to)) <= bare_probe();
+        };
+        if (!along(w.g.f1) && !along(w.g.f2) && !(w.mitre[0] && along(*w.mitre[0])) && !(w.mitre[1] && along(*w.mitre[1])))
+            return false;
+        const Wall& v = walls_[k];
+        const TPointD m = midpoint(from, to);
+        const bool at_end = distance(m, v.g.mid.b) < distance(m, v.g.mid.a);
+        const std::optional<TPointD> p = meeting_point(k, at_end);
+        if (!p) return false;
+        const double reach = std::max(w.t, joint_thickness(k, at_end));
+        return distance(from, *p) <= reach && distance(to, *p) <= reach;
+    }
+
     // The ends, of the wall and of the walls it meets, that leave a part of a
-    // wall bare beside the wall's outline or at a wall's middle.
+    // wall bare beside the wall's outline (other than a corner cut off at a
+    // joint) or at a wall's middle. A bare part's edge inside a wall is
+    // outline: where every such piece lies near the joint, the bare part
+    // does too (the wall's own body covers its far end).
     void ends_leaving_bare(size_t self, std::vector<std::pair<size_t, bool>>& ends) {
         const Wall& w = walls_[self];
         const double delta = bare_probe();
@@ -437,11 +504,14 @@ private:
                 const Wall& v = walls_[k];
                 const std::optional<std::pair<double, double>> in = convex_cut(s, face_body(k), delta);
                 if (!in || (in->second - in->first) * l <= delta) continue;
-                const TPointD m = s.a + ((in->first + in->second) / 2) * d;
+                const TPointD from = s.a + in->first * d, to = s.a + in->second * d;
+                const TPointD m = midpoint(from, to);
                 for (TPointD p : {m + across, m - across})
                     if (inside_body(v, p, -delta / 2) && !covered(p)) {
-                        nearest_closed_end(self, p);
-                        if (k != self) nearest_closed_end(k, p);
+                        if (!cuts_joint_corner(self, from, to, k)) {
+                            nearest_closed_end(self, p);
+                            if (k != self) nearest_closed_end(k, p);
+                        }
                         break;
                     }
             }

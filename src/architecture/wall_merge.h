@@ -9,9 +9,13 @@
 // end gets a cap line.
 // The ends decide each wall's body (its fill polygon); the outline is then
 // what of the bodies' sides bounds the walls together, so that it closes
-// around them whatever way two ends were joined. Where the ends as closed
-// would leave part of a wall as it was clicked outside every body (a mitre
-// of walls of different thickness at a bend, a wall shorter than the mitre,
+// around them whatever way two ends were joined. A mitre of walls of
+// different thickness cuts a corner off the thicker wall as it was clicked
+// (the thinner wall's face runs across it near the joint): that is the
+// joint as drawn. Where the ends as closed would leave more of a wall
+// outside every body (a part farther than the thicker wall's thickness from
+// where the walls meet, or one cut off by a cap: a sharp corner or a slight
+// bend of walls of different thickness, a wall shorter than the mitre,
 // walls drawn over each other), the ends bordering it stay square: the
 // walls overlap as clicked and the outline runs around them.
 //

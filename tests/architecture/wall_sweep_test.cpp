@@ -5,9 +5,13 @@
 // with a branch), in every ordered pair of the thicknesses the wall panel
 // offers and very thin ones, each set drawn in both orders; and walls drawn
 // over each other along one line. Every end of every outline line meets the
-// end of another, every part of each wall as it was clicked (the rectangle
-// its two points and its thickness give) is filled, and no outline line runs
-// through the inside of any such rectangle.
+// end of another; of each wall as it was clicked (the rectangle its two
+// points and its thickness give) nothing is left unfilled and no outline
+// line runs through it, but for the corner the mitre cuts off a thicker
+// wall at the joint, within the thickest wall's thickness of the point
+// where the walls meet. From 90 to 150 degrees, and at a Y of three walls,
+// the fills and outlines are exactly the mitre of the walls' faces, worked
+// out here from the walls as clicked.
 //
 // The sweep builds the walls with the routine the wall tools call for each
 // segment, at the points the pointer gives on the surface (whole pixels at
@@ -17,6 +21,7 @@
 // and redo of the last wall give back the outlines before and after it.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -155,9 +160,142 @@ std::vector<TPointD> unframed_fill(const std::vector<Segment>& all) {
     return bare;
 }
 
+// The mitre of walls meeting at a point, worked out from the walls as
+// clicked. Each face of a wall (its clicked line moved across by half its
+// thickness, as a line without ends) runs on to where it crosses the face of
+// the other wall on the same side of the joint: the two faces towards the
+// angle the walls enclose cross each other, and the two outer faces. An end
+// that meets no wall stays square. The fill is what lies between a wall's
+// faces from end to end, with the middle of each end as the fill keeps it.
+TPointD crossing(TPointD p, TPointD u, TPointD q, TPointD v) {
+    const double k = ((q.x - p.x) * v.y - (q.y - p.y) * v.x) / (u.x * v.y - u.y * v.x);
+    return {p.x + k * u.x, p.y + k * u.y};
+}
+TPointD middle(TPointD a, TPointD b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
+double apart(TPointD a, TPointD b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// The ends of wall w's faces at its clicked point a (or b), lo first, mitred
+// against wall o that meets it there, or square.
+std::pair<TPointD, TPointD> face_ends(const test::ClickedWall& w, bool at_b, const test::ClickedWall* o) {
+    const double length = apart(w.a, w.b);
+    const double along = at_b ? length : 0;
+    if (!o) return {test::point_of(w, along, w.lo), test::point_of(w, along, w.hi)};
+    const TPointD joint = at_b ? w.b : w.a, far_end = at_b ? w.a : w.b;
+    const TPointD other_far = apart(o->a, joint) > apart(o->b, joint) ? o->a : o->b;
+    // Which face of each wall lies towards the other wall.
+    const bool o_on_hi = test::frame_of(w, other_far).across > (w.lo + w.hi) / 2;
+    const bool w_on_hi = test::frame_of(*o, far_end).across > (o->lo + o->hi) / 2;
+    const TPointD u{(w.b.x - w.a.x) / length, (w.b.y - w.a.y) / length};
+    const double other_length = apart(o->a, o->b);
+    const TPointD v{(o->b.x - o->a.x) / other_length, (o->b.y - o->a.y) / other_length};
+    const auto cross_faces = [&](double w_side, double o_side) {
+        return crossing(test::point_of(w, 0, w_side), u, test::point_of(*o, 0, o_side), v);
+    };
+    const TPointD inner = cross_faces(o_on_hi ? w.hi : w.lo, w_on_hi ? o->hi : o->lo);
+    const TPointD outer = cross_faces(o_on_hi ? w.lo : w.hi, w_on_hi ? o->lo : o->hi);
+    return o_on_hi ? std::pair{outer, inner} : std::pair{inner, outer};
+}
+
+// The fills of the walls, each mitred at its ends against the wall given
+// there (partner[i]: the wall met at a, the wall met at b; -1 for none).
+std::vector<std::vector<TPointD>> mitred_fills(const std::vector<test::ClickedWall>& walls,
+                                               const std::vector<std::array<int, 2>>& partner) {
+    std::vector<std::vector<TPointD>> fills;
+    for (size_t i = 0; i < walls.size(); ++i) {
+        const auto other = [&](int k) { return partner[i][k] < 0 ? nullptr : &walls[size_t(partner[i][k])]; };
+        const auto [a_lo, a_hi] = face_ends(walls[i], false, other(0));
+        const auto [b_lo, b_hi] = face_ends(walls[i], true, other(1));
+        // A mitre whose face crossings lie twice the thicker wall's thickness
+        // apart or more would be cut off across; none is at these corners.
+        for (int k : {0, 1})
+            if (const test::ClickedWall* o = other(k)) {
+                const double longest = 2 * std::max(walls[i].hi - walls[i].lo, o->hi - o->lo);
+                EXPECT_LT(k ? apart(b_lo, b_hi) : apart(a_lo, a_hi), longest) << "wall " << i + 1;
+            }
+        fills.push_back({a_hi, b_hi, middle(b_hi, b_lo), b_lo, a_lo, middle(a_lo, a_hi)});
+    }
+    return fills;
+}
+
+// The same ring of points, from any point in either direction.
+bool same_ring(std::vector<TPointD> ring, const std::vector<TPointD>& expected) {
+    if (ring.size() == expected.size() + 1 && test::near(ring.front(), ring.back())) ring.pop_back();
+    const size_t n = expected.size();
+    if (ring.size() != n) return false;
+    for (size_t from = 0; from < n; ++from)
+        for (int step : {1, -1}) {
+            bool same = true;
+            for (size_t i = 0; i < n && same; ++i) same = test::near(ring[(from + n + step * int(i)) % n], expected[i]);
+            if (same) return true;
+        }
+    return false;
+}
+
+// Whether p, on a line running along d, lies on the edge of what the fills
+// cover together: covered just to one side of the line, not to the other.
+bool on_edge_of(const std::vector<std::vector<TPointD>>& fills, TPointD p, TPointD d) {
+    constexpr double step = 1e-5;
+    const double l = std::hypot(d.x, d.y);
+    const TPointD side{-d.y / l * step, d.x / l * step};
+    const auto covered = [&](TPointD q) {
+        return std::any_of(fills.begin(), fills.end(), [&](const auto& f) { return test::deep_inside(f, q, 0); });
+    };
+    return covered({p.x + side.x, p.y + side.y}) != covered({p.x - side.x, p.y - side.y});
+}
+
+// Why the fills and outlines in the store are not the walls' mitre: a fill
+// not one of the mitred fills, an outline line off the edge of what those
+// cover together or drawn twice, or a piece of that edge without an outline.
+std::string mitre_fault(const std::vector<test::ClickedWall>& walls, const std::vector<std::array<int, 2>>& partner) {
+    const auto fills = mitred_fills(walls, partner);
+    std::string text;
+    auto stored = test::wall_bodies();
+    for (const auto& f : fills) {
+        const auto it = std::find_if(stored.begin(), stored.end(), [&](const auto& s) { return same_ring(s, f); });
+        if (it == stored.end()) {
+            text += "no fill " + describe(f) + "\n";
+            continue;
+        }
+        stored.erase(it);
+    }
+    for (const auto& s : stored) text += "a fill " + describe(s) + " beyond the mitre\n";
+    const std::vector<Segment> all = test::stored_outlines();
+    const auto at = [](const Segment& s, double k) { return TPointD{s.a.x + k * (s.b.x - s.a.x), s.a.y + k * (s.b.y - s.a.y)}; };
+    const auto direction = [](const Segment& s) { return TPointD{s.b.x - s.a.x, s.b.y - s.a.y}; };
+    for (size_t i = 0; i < all.size(); ++i)
+        for (int k = 1; k < 8; ++k) {
+            const TPointD p = at(all[i], k / 8.0);
+            bool twice = false;
+            for (size_t j = 0; j < all.size() && !twice; ++j) twice = j != i && distance_to(all[j], p) <= 1e-6;
+            if (!on_edge_of(fills, p, direction(all[i])) || twice) {
+                text += "outline " + describe({all[i]}) + (twice ? " drawn twice\n" : " off the edge\n");
+                break;
+            }
+        }
+    for (const auto& f : fills)
+        for (size_t i = 0; i < f.size(); ++i) {
+            const Segment side{f[i], f[(i + 1) % f.size()]};
+            for (int k = 1; k < 8; ++k) {
+                const TPointD p = at(side, k / 8.0);
+                const bool outlined = std::any_of(all.begin(), all.end(), [&](const Segment& s) { return distance_to(s, p) <= 1e-6; });
+                if (on_edge_of(fills, p, direction(side)) && !outlined) {
+                    text += "no outline along " + describe({side}) + "\n";
+                    break;
+                }
+            }
+        }
+    if (!text.empty()) text += describe(all);
+    return text;
+}
+
 // Why the outlines are not closed, leave fill unframed, run through a wall
-// as it was clicked, or leave part of one unfilled.
-std::string fault_of(const std::vector<Segment>& all, const std::vector<test::ClickedWall>& clicked) {
+// as it was clicked, or leave part of one unfilled. Where walls of different
+// thickness meet, the thinner wall's face may cut a corner off the thicker
+// one, and at three walls a face and a mitre may cut a sliver: that corner
+// stays unfilled and the face or mitre runs through it, within `reach` (the
+// thickest wall's thickness) of the point where they meet.
+std::string fault_of(const std::vector<Segment>& all, const std::vector<test::ClickedWall>& clicked, TPointD meeting,
+                     double reach) {
     // Well below a pixel (half a millimetre), well above the rounding of crossings.
     constexpr double margin = 1e-4;
     const std::vector<TPointD> open = test::open_ends(all);
@@ -167,10 +305,20 @@ std::string fault_of(const std::vector<Segment>& all, const std::vector<test::Cl
     if (!inside.empty()) text += " inside a fill: " + inside;
     const std::vector<TPointD> bare = unframed_fill(all);
     if (!bare.empty()) text += " fill without an outline at " + describe(bare);
-    const std::string through = test::lines_inside_clicked(all, clicked, margin);
+    // The mitres of every two walls with an end at the meeting point.
+    std::vector<Segment> mitres;
+    for (const test::ClickedWall& w : clicked)
+        for (const test::ClickedWall& o : clicked)
+            if (&w != &o && (test::near(w.a, meeting) || test::near(w.b, meeting)) &&
+                (test::near(o.a, meeting) || test::near(o.b, meeting))) {
+                const auto [lo, hi] = face_ends(w, test::near(w.b, meeting), &o);
+                if (apart(lo, hi) > margin) mitres.push_back({lo, hi});
+            }
+    const std::string through = test::lines_inside_clicked(all, clicked, margin, meeting, reach, mitres);
     if (!through.empty()) text += " through a wall as clicked: " + through;
-    const std::vector<TPointD> unfilled = test::unfilled_points(clicked, 0.5, margin);
-    if (!unfilled.empty()) text += " unfilled at " + describe(unfilled);
+    std::vector<TPointD> unfilled = test::unfilled_points(clicked, 0.5, margin);
+    std::erase_if(unfilled, [&](TPointD p) { return std::hypot(p.x - meeting.x, p.y - meeting.y) <= reach + margin; });
+    if (!unfilled.empty()) text += " unfilled far from the joint at " + describe(unfilled);
     if (!text.empty()) text += "\n" + describe(all);
     return text;
 }
@@ -189,6 +337,10 @@ std::vector<Segment> place_walls(Layout layout, int angle, bool reversed,
     }
     return before;
 }
+
+// The thickest wall of the junction, in drawing units (1:20: a centimetre of
+// the wall is half a millimetre on the sheet).
+double thickest(const Junction& j) { return *std::max_element(j.thickness.begin(), j.thickness.end()) * 10 / 20; }
 
 std::string describe_thickness(const Junction& j) {
     std::string text;
@@ -223,6 +375,15 @@ protected:
         // 1:20: a centimetre of the wall is half a millimetre on the sheet.
         return test::clicked_wall(world(from), world(to), cm * 10 / 20, side);
     }
+    // The wall each wall meets at the meeting point (at whichever of its
+    // clicked points lies there), by index.
+    static std::vector<std::array<int, 2>> meeting_partners(const std::vector<test::ClickedWall>& walls,
+                                                            const std::vector<int>& partner) {
+        std::vector<std::array<int, 2>> ends;
+        for (size_t i = 0; i < walls.size(); ++i)
+            ends.push_back(test::near(walls[i].a, world(meeting)) ? std::array{partner[i], -1} : std::array{-1, partner[i]});
+        return ends;
+    }
     // Every junction at every angle from 1 to 179 degrees, drawn in both
     // orders: the outlines closed and framing every fill, every wall as
     // clicked filled with no outline through it; undo and redo of the last
@@ -245,7 +406,7 @@ protected:
                             clicked.push_back(build(j.thickness[i], from, to, side));
                         });
                     const std::vector<Segment> after = test::stored_outlines();
-                    const std::string fault = fault_of(after, clicked);
+                    const std::string fault = fault_of(after, clicked, world(meeting), thickest(j));
                     ASSERT_TRUE(fault.empty()) << fault;
                     if (angle % 10 != 5) continue;
                     undo_step();
@@ -271,6 +432,50 @@ TEST_F(WallSweepTest, AWallShorterThanItsThicknessAtACornerClosesAtEveryAngle) {
 TEST_F(WallSweepTest, ThinAndSidewaysWallsAtACornerCloseAtEveryAngle) { sweep(corners); }
 
 TEST_F(WallSweepTest, ThreeWallsAtAPointCloseAtEveryAngle) { sweep(threes); }
+
+// From 90 to 150 degrees walls of every ordered pair of the panel's
+// thicknesses join in the mitre of their faces: where they differ, the
+// thinner wall's face cuts the corner off the thicker one. One wall running
+// into the point and the other out of it, both out of it, both into it,
+// drawn in either order.
+TEST_F(WallSweepTest, FromNinetyTo150DegreesEveryPairJoinsInTheMitreOfItsFaces) {
+    for (Layout layout : {Layout::corner_through, Layout::corner_leaving, Layout::corner_arriving})
+        for (double a : panel_thicknesses)
+            for (double b : panel_thicknesses)
+                for (int angle = 90; angle <= 150; ++angle)
+                    for (bool reversed : {false, true}) {
+                        SCOPED_TRACE(std::to_string(int(layout)) + ": " + std::to_string(a) + " and " + std::to_string(b) +
+                                     " cm, " + std::to_string(angle) + " degrees" + (reversed ? ", drawn in reverse" : ""));
+                        fresh();
+                        const double thickness[] = {a, b};
+                        std::vector<test::ClickedWall> clicked(2);
+                        place_walls(layout, angle, reversed, [&](size_t i, Pixel from, Pixel to) {
+                            clicked[i] = build(thickness[i], from, to, arch::WallSide::centred);
+                        });
+                        const std::string fault = mitre_fault(clicked, meeting_partners(clicked, {1, 0}));
+                        ASSERT_TRUE(fault.empty()) << fault;
+                    }
+}
+
+// Three walls 120 degrees apart, the thickest and the thinnest drawn first
+// or last: each wall's end joins in the mitre with the wall drawn first of
+// the other two, whose face cuts the corner off the thicker wall; the third
+// wall's face closes the joint on the other side.
+TEST_F(WallSweepTest, AYOfThreeWallsJoinsEachInTheMitreWithTheWallDrawnFirstOfTheOthers) {
+    for (const std::vector<double>& thickness : {std::vector<double>{36.5, 11.5, 24}, std::vector<double>{24, 11.5, 36.5}})
+        for (bool reversed : {false, true}) {
+            SCOPED_TRACE(std::to_string(thickness[0]) + ", " + std::to_string(thickness[1]) + ", " +
+                         std::to_string(thickness[2]) + (reversed ? ", drawn in reverse" : ""));
+            fresh();
+            std::vector<test::ClickedWall> clicked(3);
+            place_walls(Layout::three_leaving, 120, reversed, [&](size_t i, Pixel from, Pixel to) {
+                clicked[i] = build(thickness[i], from, to, arch::WallSide::centred);
+            });
+            const std::vector<int> first_of_others = reversed ? std::vector<int>{2, 2, 1} : std::vector<int>{1, 0, 0};
+            const std::string fault = mitre_fault(clicked, meeting_partners(clicked, first_of_others));
+            ASSERT_TRUE(fault.empty()) << fault;
+        }
+}
 
 // Two walls along one line drawn over each other, in either direction, in
 // every ordered pair of the panel's thicknesses, the line turned to several
@@ -305,7 +510,7 @@ TEST_F(WallSweepTest, WallsDrawnOverEachOtherAlongOneLineMakeOneWall) {
                         const std::vector<Segment> middle = test::stored_outlines();
                         clicked.push_back(reversed ? first() : second());
                         const std::vector<Segment> after = test::stored_outlines();
-                        const std::string fault = fault_of(after, clicked);
+                        const std::string fault = fault_of(after, clicked, world(meeting), std::max(a, b) * 10 / 20);
                         ASSERT_TRUE(fault.empty()) << fault;
                         undo_step();
                         ASSERT_TRUE(test::same_outlines(test::stored_outlines(), middle)) << describe(test::stored_outlines());
@@ -353,11 +558,45 @@ TEST_F(WallSweepWindowTest, TheWallToolLeavesClosedOutlinesACleanSurfaceAndUndoa
                                                          c.junction.thickness[i] * 10 / 20, arch::WallSide::centred));
                 });
             const std::vector<Segment> after = all_outlines();
-            EXPECT_TRUE(fault_of(after, clicked).empty()) << fault_of(after, clicked);
+            const std::string fault = fault_of(after, clicked, world(meeting.x, meeting.y), thickest(c.junction));
+            EXPECT_TRUE(fault.empty()) << fault;
             expect_no_litter("the walls");
             expect_undo_and_redo(before, after);
         }
     }
+}
+
+// A bay drawn with the wall chain: a 36.5 wall turns by 45 degrees into an
+// 11.5 wall, which runs on out and back at 45 degrees each into a 36.5 wall
+// again. Every joint is the mitre of the walls' faces, so the thick wall
+// reads as turning into the thin one: its outer face turns at the thin
+// wall's outer face, its inner face runs on into the thin wall's.
+TEST_F(WallSweepWindowTest, ABayOfAThickWallIntoAThinOneTurnsAsOneWall) {
+    const QPoint points[] = {{60, 250}, {160, 250}, {210, 200}, {290, 200}, {340, 250}, {440, 250}};
+    const double thickness[] = {36.5, 11.5, 11.5, 11.5, 36.5};
+    auto* box = window->findChild<QComboBox*>("ComboBox14");
+    ASSERT_NE(box, nullptr);
+    press("ToolButton145");
+    std::vector<test::ClickedWall> clicked;
+    std::vector<Segment> before;
+    click(points[0]);
+    for (size_t i = 0; i < std::size(thickness); ++i) {
+        // Chosen from the panel's list between the clicks.
+        const int item = box->findText(QString::fromUtf8(text_of(thickness[i]) + " "));
+        ASSERT_GE(item, 0) << thickness[i];
+        box->setCurrentIndex(item);
+        before = all_outlines();
+        click(points[i + 1]);
+        settle();
+        clicked.push_back(test::clicked_wall(world(points[i].x(), points[i].y()), world(points[i + 1].x(), points[i + 1].y()),
+                                             thickness[i] * 10 / 20, arch::WallSide::centred));
+    }
+    right_click(points[5]);
+    settle();
+    const std::string fault = mitre_fault(clicked, {{-1, 1}, {0, 2}, {1, 3}, {2, 4}, {3, -1}});
+    EXPECT_TRUE(fault.empty()) << fault;
+    expect_no_litter("the bay");
+    expect_undo_and_redo(before, all_outlines());
 }
 
 }  // namespace

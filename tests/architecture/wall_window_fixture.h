@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -154,9 +155,11 @@ inline TPointD point_of(const ClickedWall& w, double along, double across) {
     return {w.a.x + along * ux - across * uy, w.a.y + along * uy + across * ux};
 }
 
-// How long a stretch of the segment runs inside the wall's rectangle
-// shrunk by `margin` on every side.
-inline double length_inside(const arch::Segment& s, const ClickedWall& w, double margin) {
+// The stretch of the segment inside the wall's rectangle shrunk by
+// `margin` on every side, as parameters (0..1 along it); nothing when it
+// stays outside.
+inline std::optional<std::pair<double, double>> stretch_inside(const arch::Segment& s, const ClickedWall& w,
+                                                               double margin) {
     const AlongAcross p = frame_of(w, s.a), q = frame_of(w, s.b);
     const double l = std::hypot(w.b.x - w.a.x, w.b.y - w.a.y);
     double k0 = 0, k1 = 1;
@@ -168,19 +171,47 @@ inline double length_inside(const arch::Segment& s, const ClickedWall& w, double
         k1 = std::min(k1, e1);
         return k0 < k1;
     };
-    if (!clip(p.along, q.along - p.along, margin, l - margin)) return 0;
-    if (!clip(p.across, q.across - p.across, w.lo + margin, w.hi - margin)) return 0;
-    return (k1 - k0) * std::hypot(s.b.x - s.a.x, s.b.y - s.a.y);
+    if (!clip(p.along, q.along - p.along, margin, l - margin)) return std::nullopt;
+    if (!clip(p.across, q.across - p.across, w.lo + margin, w.hi - margin)) return std::nullopt;
+    return std::make_pair(k0, k1);
+}
+
+// Whether the point lies on a face of the wall as clicked (its clicked line
+// moved across to `lo` or `hi`, as a line without ends).
+inline bool on_face_line(const ClickedWall& w, TPointD p, double tolerance) {
+    const double across = frame_of(w, p).across;
+    return std::fabs(across - w.lo) <= tolerance || std::fabs(across - w.hi) <= tolerance;
 }
 
 // Outline lines that run through the inside of a clicked wall (more than
-// `margin` from its sides, over more than `margin`).
+// `margin` from its sides, over more than `margin`), other than a corner cut
+// at the joint: a stretch along a face of another of the walls, or along one
+// of the `mitres` (as lines without ends), lying within `reach` of the
+// point `meeting` where the walls meet. That is where the face of a thinner
+// wall cuts the corner off a thicker one.
 inline std::string lines_inside_clicked(const std::vector<arch::Segment>& all, const std::vector<ClickedWall>& walls,
-                                        double margin) {
+                                        double margin, TPointD meeting, double reach,
+                                        const std::vector<arch::Segment>& mitres) {
     std::string text;
     for (const arch::Segment& s : all)
-        for (size_t k = 0; k < walls.size(); ++k)
-            if (length_inside(s, walls[k], margin) > margin) text += "wall " + std::to_string(k + 1) + ": " + describe({s});
+        for (size_t k = 0; k < walls.size(); ++k) {
+            const auto in = stretch_inside(s, walls[k], margin);
+            const double l = std::hypot(s.b.x - s.a.x, s.b.y - s.a.y);
+            if (!in || (in->second - in->first) * l <= margin) continue;
+            const auto at = [&](double f) { return TPointD{s.a.x + f * (s.b.x - s.a.x), s.a.y + f * (s.b.y - s.a.y)}; };
+            const TPointD from = at(in->first), to = at(in->second);
+            const auto near_meeting = [&](TPointD p) { return std::hypot(p.x - meeting.x, p.y - meeting.y) <= reach + margin; };
+            const auto on_line = [&](const arch::Segment& m, TPointD p) {
+                const double dx = m.b.x - m.a.x, dy = m.b.y - m.a.y;
+                return std::fabs((p.x - m.a.x) * dy - (p.y - m.a.y) * dx) / std::hypot(dx, dy) <= 1e-6;
+            };
+            bool cut_corner = false;
+            for (size_t j = 0; j < walls.size() && !cut_corner; ++j)
+                cut_corner = j != k && on_face_line(walls[j], from, 1e-6) && on_face_line(walls[j], to, 1e-6);
+            for (const arch::Segment& m : mitres) cut_corner = cut_corner || (on_line(m, from) && on_line(m, to));
+            if (!cut_corner || !near_meeting(from) || !near_meeting(to))
+                text += "wall " + std::to_string(k + 1) + ": " + describe({s});
+        }
     return text;
 }
 
