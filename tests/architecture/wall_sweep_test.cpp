@@ -439,13 +439,19 @@ TEST_F(WallSweepTest, ThreeWallsAtAPointCloseAtEveryAngle) { sweep(threes); }
 // into the point and the other out of it, both out of it, both into it,
 // drawn in either order.
 TEST_F(WallSweepTest, FromNinetyTo150DegreesEveryPairJoinsInTheMitreOfItsFaces) {
-    for (Layout layout : {Layout::corner_through, Layout::corner_leaving, Layout::corner_arriving})
+    const struct {
+        Layout layout;
+        const char* what;
+    } layouts[] = {{Layout::corner_through, "into and out of the point"},
+                   {Layout::corner_leaving, "both out of the point"},
+                   {Layout::corner_arriving, "both into the point"}};
+    for (const auto& [layout, what] : layouts)
         for (double a : panel_thicknesses)
             for (double b : panel_thicknesses)
                 for (int angle = 90; angle <= 150; ++angle)
                     for (bool reversed : {false, true}) {
-                        SCOPED_TRACE(std::to_string(int(layout)) + ": " + std::to_string(a) + " and " + std::to_string(b) +
-                                     " cm, " + std::to_string(angle) + " degrees" + (reversed ? ", drawn in reverse" : ""));
+                        SCOPED_TRACE(std::string(what) + ", " + std::to_string(a) + " and " + std::to_string(b) + " cm, " +
+                                     std::to_string(angle) + " degrees" + (reversed ? ", drawn in reverse" : ""));
                         fresh();
                         const double thickness[] = {a, b};
                         std::vector<test::ClickedWall> clicked(2);
@@ -574,6 +580,7 @@ TEST_F(WallSweepWindowTest, TheWallToolLeavesClosedOutlinesACleanSurfaceAndUndoa
 TEST_F(WallSweepWindowTest, ABayOfAThickWallIntoAThinOneTurnsAsOneWall) {
     const QPoint points[] = {{60, 250}, {160, 250}, {210, 200}, {290, 200}, {340, 250}, {440, 250}};
     const double thickness[] = {36.5, 11.5, 11.5, 11.5, 36.5};
+    fresh();
     auto* box = window->findChild<QComboBox*>("ComboBox14");
     ASSERT_NE(box, nullptr);
     press("ToolButton145");
