@@ -6,7 +6,8 @@
 // twice; the highest degree comes in. A spline with a cusp or a sharp turn
 // inside one span is drawn within 0.1 % of its curve both ways: every drawn
 // point near the curve and every point of the curve near the drawing, the
-// curve evaluated here by de Boor's algorithm.
+// curve evaluated here by de Boor's algorithm. A curve of more spans than
+// an object holds goes on in the next object.
 
 #include <gtest/gtest.h>
 
@@ -210,6 +211,34 @@ TEST_F(DxfSplineFit, ACurveThatTurnsSharplyWithinOneSpanIsDrawnAlongItBothWays) 
         for (int i = 0; i <= steps; i += 4) curve_off = std::max(curve_off, distance(curve[size_t(i)], ours));
         EXPECT_LE(drawn_off, tolerance) << "a drawn point away from the curve";
         EXPECT_LE(curve_off, tolerance) << "a point of the curve away from the drawing";
+    }
+}
+
+// A curve of as many spans as an object holds comes in as one object; one
+// span more goes on in a second object that starts where the first ends.
+// Both run from the curve's start to its end.
+TEST_F(DxfSplineFit, ACurveOfOneSpanMoreThanAnObjectHoldsGoesOnInASecondObject) {
+    const struct {
+        size_t spans;
+        size_t objects;
+    } cases[] = {{8192, 1}, {8193, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.spans) + " spans");
+        // Degree 2: each span is one quadratic arc, which the fit takes as it is.
+        Spline s{2, clamped_knots(c.spans + 2, 2), {}, {}};
+        for (size_t i = 0; i < c.spans + 2; ++i) s.points.push_back({double(i), 40 * std::sin(double(i) * 0.002)});
+        fresh_drawing();
+        ASSERT_TRUE(import(write("lang.dxf", "", spline_entity(s))));
+        const std::vector<std::vector<TPointD>> lines = drawn();
+        ASSERT_EQ(lines.size(), c.objects);
+        // An object's ends are points of the curve (a span is one unit long).
+        const auto near = [](TPointD p, TPointD q) { return std::hypot(p.x - q.x, p.y - q.y) <= 1e-3; };
+        EXPECT_TRUE(near(lines.front().front(), de_boor(s, 0))) << "the curve's start";
+        EXPECT_TRUE(near(lines.back().back(), de_boor(s, double(c.spans)))) << "the curve's end";
+        if (c.objects == 2) {
+            EXPECT_TRUE(near(lines[0].back(), de_boor(s, 8192))) << "the first object ends after 8,192 spans";
+            EXPECT_TRUE(near(lines[1].front(), de_boor(s, 8192))) << "the second starts there";
+        }
     }
 }
 

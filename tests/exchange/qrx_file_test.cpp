@@ -14,6 +14,7 @@
 #include "exchange/qrx_file.h"
 #include "exchange_test_support.h"
 #include "files/drawing_format.h"
+#include "platform/codepage.h"
 #include "platform/recording_canvas.h"
 #include "render_pass.h"
 #include "view_lines.h"
@@ -172,6 +173,51 @@ TEST_F(QrxFile, CountsBeyondThePointBufferLeaveTheShapeOut) {
     r.u8('Z');
     ASSERT_EQ(read(bytes + r.bytes), ImportOutcome::read);
     EXPECT_EQ(test::live_kinds(), std::vector<int>{kind_line});
+}
+
+// A flowing text's line holds no CR: one inside a line is taken out and
+// said; the CR that ends a line, as a paragraph's end, is no loss and is
+// not counted.
+TEST_F(QrxFile, OnlyTheCarriageReturnsALineLosesAreCounted) {
+    const std::string one_cr =
+        "Aus 1 Text wurde das Steuerzeichen CR (Wagenrücklauf) entfernt, das ein Fließtext nicht enthalten kann.";
+    const struct {
+        const char* what;
+        std::vector<std::string> file_lines;
+        std::vector<std::string> lines;  // as the drawing holds them
+        std::vector<std::string> told;
+    } cases[] = {
+        {"a line ending in CR", {"Raum 1\r"}, {"Raum 1"}, {}},
+        {"every line ending in CR", {"Küche\r", "Flur\r"}, {"Küche", "Flur"}, {}},
+        {"a CR inside the line", {"Raum\r1"}, {"Raum1"}, {one_cr}},
+        {"a CR inside and one at the end", {"Raum\r1\r"}, {"Raum1"}, {one_cr}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::fresh_drawing();
+        std::string bytes = test::file_bytes(test::exchange_fixture("empty.qrx"));
+        bytes.pop_back();  // the "Z"
+        ByteWriter r;
+        r.u8('d');
+        r.point({100, 100});
+        r.f32(3.5f);  // height
+        r.f32(80);    // width
+        r.f32(0);
+        r.f32(0);  // angle
+        r.u8(0);   // alignment
+        r.u8(uint8_t(c.file_lines.size()));
+        r.short_string("Arial");
+        for (const std::string& line : c.file_lines) r.styled_line(line, std::string(utf8_character_count(line), '0'));
+        r.u8('Z');
+        ASSERT_EQ(read(bytes + r.bytes), ImportOutcome::read);
+        EXPECT_EQ(messages, c.told);
+        ASSERT_EQ(test::live_kinds(), std::vector<int>{kind_flowing_text});
+        double x = 0, y = 0;
+        int n = 0;
+        ASSERT_TRUE(get_flowing_text_lines(1, x, y, n));
+        EXPECT_EQ(std::vector<std::string>(state.text.text_lines.begin() + 1, state.text.text_lines.begin() + 1 + n),
+                  c.lines);
+    }
 }
 
 // ---- writing --------------------------------------------------------------------------

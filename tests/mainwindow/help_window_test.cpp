@@ -140,8 +140,11 @@ TEST_F(HelpWindowTest, LinksOutOfTheHelpAndMissingPagesAreSaidInGerman) {
     write(home.filePath("help/index.html"),
           "<html><head><title>Inhalt</title></head><body><p><a href=\"7.html\">Sieben</a></p>"
           "<p><a href=\"fehlt.html\">Fehlende Seite</a></p><p><a href=\"../aussen.html\">Draussen</a></p>"
+          "<p><a href=\"verknuepft.html\">Verknuepft</a></p>"
           "<p><a href=\"https://zelkora.example/hilfe\">Im Netz</a></p></body></html>");
     write(home.filePath("help/7.html"), "<html><head><title>Sieben</title></head><body><p>Seite sieben</p></body></html>");
+    // A page of the folder by name that leads out of it.
+    ASSERT_TRUE(QFile::link(home.filePath("aussen.html"), home.filePath("help/verknuepft.html")));
     help_state.help_folder = home.filePath("help").toStdString();
     help_state.help_file = help_state.help_folder + "/index.html";
 
@@ -156,6 +159,11 @@ TEST_F(HelpWindowTest, LinksOutOfTheHelpAndMissingPagesAreSaidInGerman) {
     click_link("Fehlende Seite");
     EXPECT_EQ(shown_page(), page("index.html"));
     EXPECT_EQ(take_shown_messages(), std::vector<std::string>{"Die Hilfeseite \"" + page("fehlt.html") +
+                                                              "\" kann nicht angezeigt werden."});
+    // A symbolic link out of the folder is no page of it: said as a missing one.
+    click_link("Verknuepft");
+    ASSERT_EQ(shown_page(), page("index.html"));
+    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{"Die Hilfeseite \"" + page("verknuepft.html") +
                                                               "\" kann nicht angezeigt werden."});
     // Out of the folder: handed to the desktop, which has nothing here.
     click_link("Draussen");

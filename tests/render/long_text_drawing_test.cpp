@@ -1,14 +1,18 @@
 // A one-line text of a megabyte is drawn where it meets the target and
 // nowhere else: the part drawn covers the target, stands where the whole
-// text would put it, and is short. (The recording canvas sets |height| / 2
-// pixels per byte: at 30 pixels, 15 pixels a byte.)
+// text would put it, and is short; glyphs that reach into the target from
+// beside it show as in the whole text's drawing. (The recording canvas sets
+// |height| / 2 pixels per byte: at 30 pixels, 15 pixels a byte.)
 
 #include <gtest/gtest.h>
+
+#include <QImage>
 
 #include <cmath>
 #include <string>
 
 #include "model/state/state.h"
+#include "platform/qt_canvas.h"
 #include "platform/recording_canvas.h"
 #include "render/text_rendering.h"
 #include "test_support.h"
@@ -81,6 +85,55 @@ TEST(LongTextDrawing, ASmallLongTextDrawnAsALineCoversTheTargetAndStopsAtItsEnd)
     ASSERT_EQ(end.count(CanvasOp::line_to), 1u);
     EXPECT_LE(end.calls.back().points[0].x, 0);
     EXPECT_EQ(end.calls.back().points[1], (CanvasPoint{400, 100}));
+}
+
+// Glyphs reach beyond their cells (a descender below it, an italic letter's
+// slant past its advance): where a long text runs just outside the target,
+// what its glyphs put into the target is drawn as the same text drawn whole
+// puts it there.
+TEST(LongTextDrawing, GlyphsReachingIntoTheTargetFromBesideItAreDrawnAsTheWholeTextDrawsThem) {
+    test::reset_model();
+    const auto picture = [](const std::string& text, double x, double y, bool italic) {
+        QImage image(800, 600, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QtCanvas canvas(image, DrawTarget::other);
+        draw_single_line_text(canvas, x, y, text, "Arial", height_for(40), 0, false, italic, false, 0);
+        return image;
+    };
+    const auto differing = [](const QImage& a, const QImage& b) {
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+        return n;
+    };
+    // Descenders, and an italic "f" that leans past its advance at the end
+    // of the first kilobyte (the pieces the text is measured in).
+    std::string text;
+    while (text.size() < 8000) text += "gjpq fff";
+    QImage measured(1, 1, QImage::Format_RGB32);
+    QtCanvas measuring(measured, DrawTarget::other);
+    const double first_kilobyte = styled_text_width(measuring, text.substr(0, 1024), std::string(1024, '2'),
+                                                    std::string::npos, "Arial", 40, 0);
+    const QImage empty = picture("", 0, 0, false);
+    const struct {
+        const char* name;
+        double x, y;
+        bool italic;
+        size_t beside;  // bytes whose cells lie outside the target
+        size_t whole;   // bytes of the text drawn whole: all the target can show
+    } cases[] = {
+        // The cells end 2 pixels above the target; descenders reach 3 below them.
+        {"its cells just above the target", 10, -42, false, 200, 200},
+        {"its cells just above the target, italic", 10, -42, true, 200, 200},
+        {"its first kilobyte ending 2 pixels left of the target, italic", -first_kilobyte - 2, 100, true, 1024, 1224},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(differing(picture(text.substr(0, c.beside), c.x, c.y, c.italic), empty), 0)
+            << "glyphs from beside the target reach into it";
+        const QImage whole = picture(text.substr(0, c.whole), c.x, c.y, c.italic);
+        EXPECT_EQ(differing(picture(text, c.x, c.y, c.italic), whole), 0);
+    }
 }
 
 }  // namespace

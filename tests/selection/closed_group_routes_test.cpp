@@ -8,10 +8,11 @@
 // in the group itself, in a group inside it, or standing after two groups
 // nested inside it (whose start lies on the closed layer itself). The group
 // and what lies on protected layers stay as they were, byte for byte (no
-// marker goes, nothing is copied onto a closed layer), and the command lets
-// go of whatever of them it was given; a command that changed what was open
-// is undone and redone to the same records; the drawing saved after each
-// command opens without a word about broken groups. What the display leaves
+// marker goes, nothing is copied onto a closed layer), a click or a window
+// takes nothing of the group, and the command lets go of whatever of them
+// it was given; a command that changed what was open is undone and redone
+// to the same records; the drawing saved after each command opens without
+// a word about broken groups. What the display leaves
 // out keeps its groups whole; a loose object it hides may still be carried
 // along by a selection kept from before (the layer switch does so).
 
@@ -298,6 +299,9 @@ public:
 struct Route {
     const char* what;
     std::function<void(ClosedGroupRoutesTest&)> select;
+    // A click and a window judge the group as they take it: nothing of a
+    // closed group enters the selection, before any command lets go of it.
+    bool judges_as_it_takes = false;
 };
 
 struct Command {
@@ -312,8 +316,8 @@ TEST_P(ClosedGroupRoutesTest, EveryRouteEveryCommandLeavesTheGroupWhole) {
     const auto y = [&](double py) { return v.drawing_y(py); };
     const Route routes[] = {
         {"kept_from_before", [](T&) {}},  // selected before the layer closed: below
-        {"click", [](T& t) { t.click(QPoint(300, 130)); }},
-        {"window", [](T& t) { t.drag({80, 80}, {480, 340}); }},
+        {"click", [](T& t) { t.click(QPoint(300, 130)); }, true},
+        {"window", [](T& t) { t.drag({80, 80}, {480, 340}); }, true},
         {"Alles", [](T& t) { t.trigger("Alles1"); }},
         {"Aktive_Ebene", [](T& t) { t.trigger("AktiveEbene1"); }},
         {"Aktive_Unterebene", [](T& t) { t.trigger("AktiveUnterebene1"); }},
@@ -370,6 +374,9 @@ TEST_P(ClosedGroupRoutesTest, EveryRouteEveryCommandLeavesTheGroupWhole) {
                 // surface's pixels: no redraw before them.
                 c.close();
                 route.select(*this);
+                if (route.judges_as_it_takes)
+                    for (const int32_t p : group_positions_now())
+                        EXPECT_FALSE(is_object_selected(p)) << "taken by the " << route.what << ": " << p;
                 const int8_t step = store.undo_step_current;
                 command.run(*this);
                 settle();

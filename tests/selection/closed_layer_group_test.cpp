@@ -27,6 +27,7 @@
 #include "mainwindow/document_commands.h"
 #include "mainwindow/layer_commands.h"
 #include "mainwindow/layer_tables.h"
+#include "model/edits/attribute_edits.h"
 #include "model/edits/creators.h"
 #include "model/edits/undo.h"
 #include "model/geometry/view_transform.h"
@@ -365,6 +366,71 @@ TEST_F(HiddenSubLayerTest, TheCommandsAfterANewSubLayerChangeNothingItHid) {
         EXPECT_EQ(live_markers(), 2);
         EXPECT_EQ(live_lines_on(3), c.layer_3_lines) << "what is shown is changed as always";
         expect_no_litter(c.command);
+    }
+}
+
+// What a click or a window found a group to be is found again after every
+// change that can close or open it: a sub-layer's own display switch (its
+// layer showing the sub-layers marked visible), and a member moved onto a
+// protected sub-layer and back by undo, which changes the drawing but no
+// layer table.
+TEST_F(HiddenSubLayerTest, AClickAndAWindowJudgeTheGroupAgainAfterEachChangeThatClosesOrOpensIt) {
+    draw();
+    if (HasFatalFailure()) return;
+    state.layers.current_layer = 1;
+    state.layers.sub_layer_names[2][2] = "Unterebene 2";
+    state.layers.layer_active_sub_layer[2] = 2;
+    state.layers.sub_layer_display_modes[2] = 2;  // the sub-layers marked visible
+    state.layers.sub_layer_visible[2][1] = 1;
+    state.layers.sub_layer_visible[2][2] = 1;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        int taken;  // live positions a click on a member and a window around the group take
+    };
+    const Step steps[] = {
+        {"every sub-layer shown", [] {}, 14},
+        {"the first sub-layer of layer 2 switched off",
+         [] {
+             state.layers.sub_layer_visible[2][1] = 0;
+             let_go_of_hidden_objects();
+         },
+         0},
+        {"switched on again", [] { state.layers.sub_layer_visible[2][1] = 1; }, 14},
+        {"the second sub-layer of layer 2 protected", [] { state.layers.layer_protect[2][2] = 1; }, 14},
+        {"the group's layer-2 box moved onto it",
+         [] {
+             deselect_all_quiet();
+             int moved = 0, depth = 0;
+             for (int32_t p = 1; p <= store.object_count; ++p) {
+                 if (!is_object_live(p)) continue;
+                 const TObjectKind k = get_object_kind(p);
+                 depth += k == kind_group_start ? 1 : k == kind_group_end ? -1 : 0;
+                 if (depth > 0 && k == kind_line && get_object_layer(p) == 2) set_object_selected(p, 1), ++moved;
+             }
+             ASSERT_EQ(moved, 4);
+             compute_selection_extents();
+             ASSERT_TRUE(apply_sublayer_to_selection(2));
+         },
+         0},
+        {"that undone", [this] { trigger("Undo1"); }, 14},
+        {"and redone", [this] { trigger("Redo1"); }, 0},
+    };
+    const auto taken = [] {
+        int n = 0;
+        for (int32_t p = 1; p <= store.object_count; ++p) n += is_object_live(p) && is_object_selected(p) ? 1 : 0;
+        return n;
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.change();
+        if (HasFatalFailure()) return;
+        click(QPoint(600, 420));
+        click(QPoint(130, 100));  // on the layer-1 box
+        EXPECT_EQ(taken(), s.taken) << "a click on a member";
+        click(QPoint(600, 420));
+        drag({80, 80}, {380, 180});
+        EXPECT_EQ(taken(), s.taken) << "a window around the group";
     }
 }
 

@@ -78,6 +78,8 @@ const std::string out_of_memory =
 const std::string carried_out =
     "Nicht genügend Arbeitsspeicher! Der Befehl wurde ausgeführt, aber der Arbeitsspeicher ist knapp. Bitte "
     "speichern Sie die Zeichnung.";
+const std::string saved_in_full =
+    "Nicht genügend Arbeitsspeicher! Die Zeichnung wurde gespeichert, aber der Arbeitsspeicher ist knapp.";
 const std::string delete_layer_question = "Wollen Sie die aktuelle Ebene wirklich löschen?";
 
 const char* const dxf_text =
@@ -487,6 +489,45 @@ TEST_F(ReserveCoversShortage, TheAutomaticSaveGoesOnAtEveryStep) {
                     true};
     sweep(c);
     EXPECT_EQ(ends, 0);
+}
+
+// "Zeichnung speichern" that meets a shortage the reserve covers, a quarter,
+// half and three quarters of the way, runs to its end: the file is written
+// as without the shortage, the drawing is no longer marked as changed, and
+// the one message says that it was saved.
+TEST_F(ReserveCoversShortage, ASaveThatRunsToItsEndSaysTheDrawingWasSaved) {
+    // The allocations let through.
+    const auto save = [this](long refused_at) {
+        fresh_drawing();
+        add_a_line();
+        EXPECT_EQ(state.document.drawing_modified, 1);
+        arm(refused_at);
+        trigger("Sichern1");
+        const long taken = refused_at - left();
+        disarm();
+        return taken;
+    };
+    constexpr long plenty = long(1) << 40;
+    const long total = save(plenty);
+    EXPECT_EQ(told(), std::vector<std::string>{});
+    const QByteArray written = file_bytes(path("plan.ZKZ"));
+    ASSERT_NE(written, plan);
+    for (const long n : {total / 4, total / 2, total * 3 / 4}) {
+        SCOPED_TRACE(n);
+        {
+            QFile f(folder.filePath("plan.ZKZ"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(plan);
+        }
+        save(n);
+        ASSERT_TRUE(fired());
+        EXPECT_EQ(told(), std::vector<std::string>{saved_in_full});
+        EXPECT_EQ(file_bytes(path("plan.ZKZ")), written);
+        EXPECT_EQ(state.document.drawing_modified, 0);
+        EXPECT_TRUE(shortage_reserve_held());
+        EXPECT_EQ(closed, 0);
+        take_diagnostic_entries();
+    }
 }
 
 // A refused malloc (Qt's text and array data among them) ends as a refused

@@ -6,11 +6,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/mount.h>
 #include <sys/resource.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -384,6 +386,45 @@ TEST(CatalogueArchive, AnUnpackingTheDiskOrTheFolderStopsSaysWhy) {
                              "/Symbole.zkk\rDas Archiv wurde nicht vollständig ausgepackt und bleibt erhalten:\r" +
                              folder + "/Symbole.zkk\rDer Datenträger ist voll.");
     EXPECT_EQ(everything_in(dir.path()), QStringList{"Symbole.zkk"});
+}
+
+// The same on a file system that is really full, as small as the test
+// mounts it (which only root may): the write stops part way through the
+// entry with the system's own reason. The next unpacking, with room made,
+// brings the entry.
+TEST(CatalogueArchive, AnUnpackingOnAFullFileSystemSaysTheDiskIsFull) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("klein"));
+    const std::string folder = from_qstring(dir.filePath("klein"));
+    const auto room = [&](const char* size, unsigned long flags) {
+        return ::mount("tmpfs", folder.c_str(), "tmpfs", flags, size) == 0;
+    };
+    if (!room("size=256k", 0))
+        GTEST_SKIP() << "no small file system could be mounted (" << std::strerror(errno)
+                     << "); the seam of AnUnpackingTheDiskOrTheFolderStopsSaysWhy stands in for it";
+    const struct Unmount {
+        const std::string& folder;
+        ~Unmount() { ::umount2(folder.c_str(), MNT_DETACH); }
+    } unmount{folder};
+    // 160 KB: the archive fits, its entry beside it does not.
+    const std::string big(160 * 1024, 'g');
+    put(to_qstring(folder + "/a.zks"), "meins");
+    const QByteArray archive = bytes_of(archive_of({{"a.zks", big}}));
+    put(to_qstring(folder + "/Symbole.zkk"), archive);
+
+    const ArchiveResult r = auspacken(0, folder);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.entries, 0);
+    EXPECT_EQ(r.message, "Das Archiv wurde nicht vollständig ausgepackt und bleibt erhalten:\r" + folder +
+                             "/Symbole.zkk\rDer Datenträger ist voll.");
+    EXPECT_EQ(get(to_qstring(folder + "/Symbole.zkk")), archive);
+    EXPECT_EQ(get(to_qstring(folder + "/a.zks")), "meins");
+    EXPECT_EQ(everything_in(to_qstring(folder)), (QStringList{"Symbole.zkk", "a.zks"}));
+
+    ASSERT_TRUE(room("size=1m", MS_REMOUNT));
+    const ArchiveResult again = auspacken(0, folder);
+    EXPECT_TRUE(again.ok) << again.message;
+    EXPECT_EQ(get(to_qstring(folder + "/a.zks")), QByteArray::fromStdString(big));
 }
 
 // An entry whose name the file system does not take (more than 255 bytes
