@@ -1,7 +1,7 @@
 // The CAD import and the DXF export on the started window: the menu entries,
 // the import-scale dialog ("Import anpassen") with its factor, scale, sizes
 // and preview, the placing at the sheet's bottom-left corner, one undo step,
-// and the refusal of DWG files.
+// the refusal of DWG files, and the message for what the import left out.
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,9 @@
 // turned, a mirrored and unevenly scaled blocks (tests skip when
 // python3-ezdxf is absent): polyline bulges, the spline edges, islands and
 // elliptic edges of hatches, layer names that differ in blanks only,
-// arc-length dimensions and splines.
+// arc-length dimensions and splines; and what the program draws of splines
+// and Bezier curves, imported or drawn by the user, exported to DXF and
+// read back by ezdxf.
 
 #include <gtest/gtest.h>
 
