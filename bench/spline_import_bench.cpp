@@ -1,12 +1,14 @@
 // The CAD import of DXF splines as the import command runs it: drawings of
-// 10,000 and 100,000 splines of five control points, each imported, saved
-// and drawn whole, with the time of each step, the objects made and the
-// saved drawing's bytes; and single splines of 100,000 knots (degree 3;
+// 10,000 and 100,000 splines of five control points, each imported, saved,
+// drawn whole and exported to DXF again, with the time of each step, the
+// objects made, the saved drawing's bytes and the exported file's bytes (in
+// all and per curve); 10,000 Bezier curves drawn by the user, exported to
+// DXF with the same figures; and single splines of 100,000 knots (degree 3;
 // degree 32 plain, rational and with all knots equal), each imported with
 // its time and the objects made.
 //
 // Run with the names of the cases to run (default: all):
-//   splines_10k splines_100k knots_d3 knots_d32 knots_d32_rational knots_d32_equal
+//   splines_10k splines_100k beziers_10k knots_d3 knots_d32 knots_d32_rational knots_d32_equal
 
 #include <algorithm>
 #include <chrono>
@@ -22,10 +24,14 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include "creator_attributes.h"
 #include "empty_drawing.h"
 #include "process_figures.h"
 #include "exchange/cad_import.h"
+#include "exchange/dxf_writer.h"
 #include "files/drawing_writer.h"
+#include "model/edits/creators.h"
+#include "model/edits/undo.h"
 #include "model/settings/message_texts.h"
 #include "model/state/state.h"
 #include "model/store/object_store.h"
@@ -123,6 +129,19 @@ double redraw_seconds() {
     return best;
 }
 
+// The whole drawing exported to DXF as the export command writes it: its
+// time, the file's bytes and the bytes per curve.
+void export_figures(const char* name, int curves) {
+    const std::string out = folder().filePath(QString(name) + "_export.dxf").toStdString();
+    const auto t0 = std::chrono::steady_clock::now();
+    export_dxf_file(out);
+    std::printf("figure: %s_export_s = %.3f s\n", name, seconds_since(t0));
+    const double bytes = double(QFile(QString::fromStdString(out)).size());
+    std::printf("figure: %s_export_mb = %.2f MB\n", name, bytes / 1e6);
+    std::printf("figure: %s_export_bytes_per_curve = %.0f bytes\n", name, bytes / curves);
+    QFile::remove(QString::fromStdString(out));
+}
+
 void splines(const char* name, int n) {
     const std::string path = folder().filePath(QString(name) + ".dxf").toStdString();
     write_splines(path, n);
@@ -138,6 +157,26 @@ void splines(const char* name, int n) {
     std::printf("figure: %s_save_s = %.3f s\n", name, seconds_since(t1));
     std::printf("figure: %s_saved_mb = %.2f MB\n", name, double(QFile(QString::fromStdString(saved)).size()) / 1e6);
     std::printf("figure: %s_redraw_ms = %.0f ms\n", name, 1000 * redraw_seconds());
+    export_figures(name, n);
+    std::fflush(stdout);
+}
+
+// n Bezier curves as the user draws them, each about 20 units across and
+// bent one way or two, spread over the sheet; exported to DXF.
+void beziers(const char* name, int n) {
+    prepare();
+    std::mt19937 random(4711);
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+    const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
+    begin_undo_step();
+    for (int i = 0; i < n; ++i) {
+        const double x = ox + uniform(10, 390), y = oy + uniform(10, 270);
+        const TPointD p1{x, y}, p2{x + uniform(0, 8), y + uniform(-10, 10)}, p3{x + uniform(8, 16), y + uniform(-10, 10)},
+            p4{x + uniform(16, 22), y + uniform(-4, 4)};
+        stamp_new_object(add_bezier_object(bench::current_in(0x000000), p1, p2, p3, p4));
+    }
+    std::printf("figure: %s_objects = %d\n", name, live_objects());
+    export_figures(name, n);
     std::fflush(stdout);
 }
 
@@ -162,6 +201,7 @@ int main(int argc, char** argv) {
     const auto run = [&](const char* name) { return chosen.empty() || chosen.count(name) > 0; };
     if (run("splines_10k")) splines("splines_10k", 10000);
     if (run("splines_100k")) splines("splines_100k", 100000);
+    if (run("beziers_10k")) beziers("beziers_10k", 10000);
     if (run("knots_d3")) long_spline("knots_d3", 3, false, false);
     if (run("knots_d32")) long_spline("knots_d32", 32, false, false);
     if (run("knots_d32_rational")) long_spline("knots_d32_rational", 32, true, false);

@@ -161,7 +161,7 @@ void HatchBoundary::pair(int code, const std::string& value) {
     }
 }
 
-std::vector<TPointD> HatchBoundary::edge_points(const Edge& e) const {
+std::vector<TPointD> HatchBoundary::edge_points(const Edge& e) {
     std::vector<TPointD> out;
     switch (e.type) {
         case 1: out = {e.first, e.second}; break;
@@ -196,8 +196,13 @@ std::vector<TPointD> HatchBoundary::edge_points(const Edge& e) const {
             break;
         }
         case 4: {
-            const std::optional<NurbsCurve> curve = dxf_spline_curve(e.spline);
-            if (curve) out = curve_as_points(*curve, spline_tolerance * control_box_size(*curve));
+            SplineFault fault = SplineFault::none;
+            const std::optional<NurbsCurve> curve = dxf_spline_curve(e.spline, &fault);
+            if (spline_fault_ == SplineFault::none) spline_fault_ = fault;
+            // A curve the edge's own data do not make is not stepped: the
+            // hatch goes (and is told) as a whole.
+            if (curve && fault == SplineFault::none)
+                out = curve_as_points(*curve, spline_tolerance * control_box_size(*curve));
             break;
         }
         default: break;

@@ -5,7 +5,7 @@
 // says which of them bound the fill.
 //
 //   HatchLoop              one closed outline and the flags of its path
-//   HatchBoundary          the pairs of one hatch taken in, its loops given out
+//   HatchBoundary          the pairs of one hatch taken in, its loops given out, a spline edge's fault
 //   loops_bounding_fill    the loops a solid fill of the given style lies between
 
 #include <string>
@@ -29,6 +29,9 @@ public:
     // three points each; arcs and curves are stepped into points.
     std::vector<HatchLoop> loops();
     int style() const { return style_; }  // 0 nested, 1 outermost, 2 ignore
+    // Why a spline edge read so far is not the curve its own data define
+    // (the first such edge's fault); none when every one is.
+    SplineFault spline_fault() const { return spline_fault_; }
 
 private:
     struct Edge {
@@ -44,13 +47,14 @@ private:
         std::vector<std::vector<TPointD>> edge_points;  // an edge path: each edge from its start to its end
     };
     void end_edge();
-    std::vector<TPointD> edge_points(const Edge& e) const;
+    std::vector<TPointD> edge_points(const Edge& e);
 
     bool in_boundary_ = false;
     std::vector<Path> paths_;
     Edge edge_;
     bool in_edge_ = false;
     int style_ = 0;
+    SplineFault spline_fault_ = SplineFault::none;
 };
 
 // The loops between which a solid fill of `style` lies (the fill covers

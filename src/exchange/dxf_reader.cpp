@@ -419,6 +419,9 @@ public:
         // The boundary comes from the hatch's pairs, read as they passed:
         // libdxflib drops polyline paths and loses the order of the paths.
         const std::vector<HatchLoop> loops = hatch_boundary_.loops();
+        // So is a hatch bounded by such a curve: the outline the file holds
+        // is not there to fill.
+        if (!hatch_why_) hatch_why_ = left_out_for(hatch_boundary_.spline_fault());
         if (d.solid) {
             hatch_entity_->loops = loops_bounding_fill(loops, hatch_boundary_.style());
         } else {
@@ -501,8 +504,7 @@ private:
             // A curve the spline's own data do not make is told, not replaced
             // by one the file does not hold.
             std::optional<CadLeftOut> why = std::exchange(spline_why_, std::nullopt);
-            if (!why && fault == SplineFault::damaged) why = CadLeftOut::damaged;
-            if (!why && fault == SplineFault::too_high) why = CadLeftOut::unshown;
+            if (!why) why = left_out_for(fault);
             if (!leave_out(why) && curve) {
                 e->degree = curve->degree;
                 e->points = curve->points;
@@ -802,6 +804,17 @@ private:
                 block_costs_[&block] = per_copy;
         }
         return copies * (1 + per_copy);
+    }
+
+    // Why a spline is left out whose curve is not the one its own data
+    // define: damaged data, or a degree beyond those drawn.
+    static std::optional<CadLeftOut> left_out_for(SplineFault fault) {
+        switch (fault) {
+            case SplineFault::damaged: return CadLeftOut::damaged;
+            case SplineFault::too_high: return CadLeftOut::unshown;
+            case SplineFault::none: break;
+        }
+        return std::nullopt;
     }
 
     // Why the entity ending now is left out: the file ends inside it, or a

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -193,6 +194,31 @@ bool fits_text_entity(const std::string& line) {
     return dxf_single_line_text(line).size() <= max_text_value_bytes && line.find("%%") == std::string::npos &&
            line.find('^') == std::string::npos;
 }
+
+// The file as libdxflib writes it, but for its reals: libdxflib gives each
+// sixteen decimals, most of them digits the double does not hold (twenty
+// bytes for a coordinate of four decimals), and hands the file to the
+// system after each one. Here a real is the shortest decimal that reads
+// back as the same double, with one decimal at least, and the file goes out
+// in blocks.
+class DxfFileWriter : public DL_WriterA {
+public:
+    DxfFileWriter(const char* name, DL_Codes::version version) : DL_WriterA(name, version) {}
+
+    void dxfReal(int gc, double value) const override {
+        // The longest shortest decimal without an exponent (the smallest
+        // doubles) holds some 330 digits.
+        char text[400];
+        const std::to_chars_result r = std::to_chars(text, text + sizeof text - 3, value, std::chars_format::fixed);
+        char* end = r.ec == std::errc() ? r.ptr : std::to_chars(text, text + sizeof text - 3, value).ptr;
+        if (std::find(text, end, '.') == end && std::find(text, end, 'e') == end && std::isfinite(value)) {
+            *end++ = '.';
+            *end++ = '0';
+        }
+        *end = 0;
+        dxfString(gc, text);
+    }
+};
 
 // The OBJECTS section as libdxflib writes it, taken down pair by pair and
 // then written with the owner handle (330) each object needs: libdxflib
@@ -404,6 +430,13 @@ private:
 
     // MBA coordinates run down from the sheet's top edge; DXF's up from its bottom edge.
     double y(double v) const { return sheet_height_ - v; }
+    // The same for a coordinate of the records, four decimals as the
+    // writer gives them: the plain difference may lie a last digit beside
+    // the four decimals it stands for, whose shortest decimal is short.
+    double file_y(double v) const {
+        const double d = sheet_height_ - v, r = round_four_decimals(d);
+        return std::abs(r - d) <= 1e-12 * (1 + std::abs(d)) ? r : d;
+    }
 
     void records() {
         std::string letter;
@@ -428,7 +461,7 @@ private:
 
     void line() {
         const double x1 = real(), y1 = real(), x2 = real(), y2 = real();
-        dxf_.writeLine(dw_, DL_LineData(x1, y(y1), 0, x2, y(y2), 0), attributes());
+        dxf_.writeLine(dw_, DL_LineData(x1, file_y(y1), 0, x2, file_y(y2), 0), attributes());
     }
 
     void polyline() {
@@ -437,7 +470,7 @@ private:
         std::vector<TPointD> p(static_cast<size_t>(n));
         for (TPointD& q : p) {
             q.x = real();
-            q.y = y(real());
+            q.y = file_y(real());
         }
         // An outline whose last point returns to the first is closed.
         bool closed = false;
@@ -457,7 +490,7 @@ private:
         real();
         real();
         real();
-        dxf_.writeCircle(dw_, DL_CircleData(cx, y(cy), 0, rx), attributes());
+        dxf_.writeCircle(dw_, DL_CircleData(cx, file_y(cy), 0, rx), attributes());
     }
 
     void write_text(const std::vector<std::string>& lines, double x, double yy, double h, double angle, double width) {
@@ -589,8 +622,8 @@ int16_t AscToDxf(std::string_view mba, const std::string& target, bool utf8, std
     int16_t code = dxf_ok;
     {
         DL_Dxf dxf;
-        std::unique_ptr<DL_WriterA> dw(dxf.out(scratch_name.c_str(), DL_Codes::AC1015));
-        if (!dw) return dxf_error_write;
+        auto dw = std::make_unique<DxfFileWriter>(scratch_name.c_str(), DL_Codes::AC1015);
+        if (dw->openFailed()) return dxf_error_write;
         MbaToDxf converter(mba, utf8, dxf, *dw);
         code = converter.run();
         if (cut_names) *cut_names = std::move(converter.cut_names);

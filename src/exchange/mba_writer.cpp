@@ -330,46 +330,9 @@ void MbaWriter::write_point_buffer(int n) {
 
 namespace {
 
-// Steps for the curve over point-buffer entries 0..count-1 (drawn as the
-// quadratic B-spline of compute_bspline_curve) whose chords stay within
-// 0.02 % of its size: a chord across 1/n of an arc with control points a,
-// b, e leaves it by |a - 2b + e| / (4 n²). Never fewer than the display takes.
-int32_t export_curve_steps(int32_t count, int32_t display_steps) {
-    const auto& x = store.point_buffer_x;
-    const auto& y = store.point_buffer_y;
-    if (count < 2) return display_steps;
-    // The arcs' ends lie on the curve: their box is within the curve's.
-    const auto joint = [&](int32_t j, double& jx, double& jy) {
-        if (j == 0 || j >= count - 1) {
-            const size_t k = j == 0 ? 0 : size_t(count - 1);
-            jx = x[k];
-            jy = y[k];
-        } else {
-            jx = (x[size_t(j)] + x[size_t(j + 1)]) / 2;
-            jy = (y[size_t(j)] + y[size_t(j + 1)]) / 2;
-        }
-    };
-    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300, bend = 0;
-    for (int32_t j = 0; j < count; ++j) {
-        double jx = 0, jy = 0;
-        joint(j, jx, jy);
-        x0 = std::min(x0, jx);
-        x1 = std::max(x1, jx);
-        y0 = std::min(y0, jy);
-        y1 = std::max(y1, jy);
-        if (j + 1 < count) {
-            // the arc from joint j about point j + 1 to joint j + 1
-            double ex = 0, ey = 0;
-            joint(j + 1, ex, ey);
-            bend = std::max(bend, std::hypot(jx - 2 * x[size_t(j + 1)] + ex, jy - 2 * y[size_t(j + 1)] + ey));
-        }
-    }
-    const double tolerance = 0.2e-3 * std::max(x1 - x0, y1 - y0);
-    if (!(tolerance > 0) || !std::isfinite(bend)) return display_steps;
-    const double per_arc = std::ceil(std::sqrt(bend / (4 * tolerance)));
-    const double steps = std::min(per_arc * double(count - 1), 4e6);
-    return std::max(display_steps, int32_t(steps));
-}
+// The share of a curve's size its exported chords keep to: with the four
+// decimals of the file and the steps of a fine drawing, well within 0.1 %.
+constexpr double export_curve_share = 0.5e-3;
 
 }  // namespace
 
@@ -387,18 +350,23 @@ bool MbaWriter::write_sampled_curve(int32_t p, bool bezier) {
         if (!record_at<Tpolygondaten>(p)) return false;
         count = load_polygon_to_point_buffer(p);
     }
-    // The curve as the renderer draws it, in steps fine enough that the
-    // chords keep to it, from its first point to its last.
-    CurveSteps rule = display_curve_steps();
-    rule.preview_limit = state.tool.tool_state == tool_spline;
-    const int32_t steps = export_curve_steps(count, bspline_step_count(count, false, rule));
-    if (!compute_bspline_curve(count, 3, steps, false)) return count == 0;
-    const int32_t m = state.curve.curve_point_count;
+    // The curve as the renderer draws it, each arc in steps by its own
+    // bend, from its first point to its last.
+    if (!compute_quadratic_curve_within(count, export_curve_share)) return count == 0;
+    // As the file holds them: a point that rounds to the one before it
+    // would stand twice.
+    curve_points_.clear();
+    for (int32_t i = 1; i <= state.curve.curve_point_count; ++i) {
+        const TPointD q{sx(state.curve.curve_points_x[size_t(i)]), sy(state.curve.curve_points_y[size_t(i)])};
+        if (curve_points_.empty() || !(q == curve_points_.back())) curve_points_.push_back(q);
+    }
+    // A curve that is one point keeps its place as a polyline of no length.
+    if (curve_points_.size() == 1) curve_points_.push_back(curve_points_.front());
     out_.line("F");
-    out_.integer(std::max(m, 0));
-    for (int32_t i = 1; i <= m; ++i) {
-        out_.number(sx(state.curve.curve_points_x[size_t(i)]));
-        out_.number(sy(state.curve.curve_points_y[size_t(i)]));
+    out_.integer(int64_t(curve_points_.size()));
+    for (const TPointD& q : curve_points_) {
+        out_.number(q.x);
+        out_.number(q.y);
     }
     return true;
 }

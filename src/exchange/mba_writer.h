@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "exchange/dimension_export.h"
 #include "exchange/mba_text.h"
@@ -77,6 +78,7 @@ private:
     int last_layer_ = 0, last_sub_layer_ = 0;
     std::array<bool, 65> layer_used_{};
     std::array<std::array<bool, 65>, 65> sub_layer_used_{};
+    std::vector<TPointD> curve_points_;  // the curve being written, as the file holds it
 };
 
 // utf8: text lines in UTF-8, for the DXF converter in memory (see MbaLines).

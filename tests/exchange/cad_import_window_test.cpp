@@ -1,7 +1,7 @@
 // The CAD import and the DXF export on the started window: the menu entries,
 // the import-scale dialog ("Import anpassen") with its factor, scale, sizes
 // and preview, the placing at the sheet's bottom-left corner, one undo step,
-// and the refusal of DWG files.
+// the refusal of DWG files, and the message for what the import left out.
 
 #include <gtest/gtest.h>
 
@@ -391,6 +391,74 @@ TEST_F(CadImportWindow, TextsWithCodesThatNeverEndAndTextsOfNoHeightComeInOrAreT
         if (m.as_ezdxf) {
             EXPECT_EQ(lines, m.lines);
         }
+    }
+}
+
+// A hatch whose boundary holds a spline edge that its own data do not make
+// (knots falling, all equal or one too few, a degree beyond those drawn)
+// is left out and told as such a SPLINE is, a line beside it comes in;
+// inside a block placed twice it is told twice; the import after them
+// takes a whole hatch without a word.
+TEST_F(CadImportWindow, AHatchBoundedByASplineItsFileDoesNotMakeIsLeftOutAndTold) {
+    // The boundary: a spline edge from (0, 0) over the points to (20, 0), a
+    // line edge back.
+    const auto hatch = [](int degree, const std::vector<double>& knots, size_t points) {
+        std::string h = "0\nHATCH\n8\n0\n10\n0\n20\n0\n30\n0\n2\nSOLID\n70\n1\n71\n0\n91\n1\n92\n1\n93\n2\n"
+                        "72\n4\n94\n" + std::to_string(degree) + "\n73\n0\n74\n0\n95\n" + std::to_string(knots.size()) +
+                        "\n96\n" + std::to_string(points) + "\n";
+        for (double k : knots) h += "40\n" + std::to_string(k) + "\n";
+        for (size_t i = 0; i < points; ++i) {
+            const double t = double(i) / double(points - 1);
+            h += "10\n" + std::to_string(20 * t) + "\n20\n" + std::to_string(40 * t * (1 - t)) + "\n";
+        }
+        return h + "72\n1\n10\n20\n20\n0\n11\n0\n21\n0\n97\n0\n75\n0\n76\n1\n98\n0\n";
+    };
+    const auto clamped = [](size_t points, int degree) {
+        std::vector<double> k(size_t(degree) + 1, 0.0);
+        for (size_t i = 1; i + size_t(degree) < points; ++i) k.push_back(double(i));
+        k.insert(k.end(), size_t(degree) + 1, double(points - size_t(degree)));
+        return k;
+    };
+    const std::string line = "0\nLINE\n8\n0\n10\n0\n20\n-10\n11\n20\n21\n-10\n";
+    const std::string damaged = "1 beschädigtes Objekt (fehlende oder widersprüchliche Angaben) wurde nicht importiert.";
+    struct Case {
+        const char* what;
+        std::string blocks, entities;
+        std::string told;  // empty: the hatch comes in (one filled polygon for each placing)
+        size_t hatches;
+    };
+    const std::string falling = hatch(3, {0, 0, 0, 0, 2, 1, 1, 1, 1}, 5);
+    const std::vector<Case> cases = {
+        {"falling knots", "", falling + line, damaged, 0},
+        {"all knots equal", "", hatch(3, std::vector<double>(9, 0.0), 5) + line, damaged, 0},
+        {"one knot too few", "", hatch(3, {0, 0, 0, 0, 1, 2, 2, 2}, 5) + line, damaged, 0},
+        {"degree 70", "", hatch(70, clamped(75, 70), 75) + line,
+         "1 Objekt, das sich nicht darstellen lässt, wurde nicht importiert.", 0},
+        {"falling knots in a block placed twice, once turned and mirrored",
+         "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nK\n70\n0\n10\n0\n20\n0\n" + falling + "0\nENDBLK\n0\nENDSEC\n",
+         "0\nINSERT\n8\n0\n2\nK\n10\n0\n20\n0\n0\nINSERT\n8\n0\n2\nK\n10\n50\n20\n0\n41\n-1\n50\n30\n" + line,
+         "2 beschädigte Objekte (fehlende oder widersprüchliche Angaben) wurden nicht importiert.", 0},
+        {"knots as they should be, after them", "", hatch(3, clamped(5, 3), 5) + line, "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dxf = c.blocks + "0\nSECTION\n2\nENTITIES\n" + c.entities + "0\nENDSEC\n0\nEOF\n";
+        {
+            QFile f(to_qstring(path));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(dxf.data(), qint64(dxf.size()));
+        }
+        const int32_t before = store.object_count;
+        import([](Timportformat& d) { d.BitBtn1->click(); });
+        EXPECT_EQ(take_shown_messages(), c.told.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.told});
+        size_t lines = 0, filled = 0;
+        for (int32_t p = before + 1; p <= store.object_count; ++p) {
+            if (!is_object_live(p)) continue;
+            lines += get_object_kind(p) == kind_line;
+            filled += get_object_kind(p) == kind_polygon && get_object_line_style(p) < 0;
+        }
+        EXPECT_EQ(lines, 1u);
+        EXPECT_EQ(filled, c.hatches);
     }
 }
 

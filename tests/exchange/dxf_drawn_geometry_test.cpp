@@ -4,7 +4,9 @@
 // turned, a mirrored and unevenly scaled blocks (tests skip when
 // python3-ezdxf is absent): polyline bulges, the spline edges, islands and
 // elliptic edges of hatches, layer names that differ in blanks only,
-// arc-length dimensions and splines.
+// arc-length dimensions and splines; and what the program draws of splines
+// and Bezier curves, imported or drawn by the user, exported to DXF and
+// read back by ezdxf.
 
 #include <gtest/gtest.h>
 
@@ -227,6 +229,24 @@ bool on(int32_t p, const std::string& sub_layer) {
     return state.layers.sub_layer_names[get_object_layer(p)][get_object_sub_layer(p)] == sub_layer;
 }
 
+// A Bezier curve or a spline as the program draws it: the renderer's curve
+// over its points at the finest steps it takes (those of a dashed curve),
+// every point on its curve.
+Path drawn_curve(int32_t p) {
+    Path path;
+    if (get_object_kind(p) == kind_bezier) {
+        TPointD q[4];
+        get_bezier_points(p, q[0], q[1], q[2], q[3]);
+        if (!compute_bezier_curve_points(q, 2)) return path;
+    } else {
+        const int n = load_polygon_to_point_buffer(p);
+        if (!compute_bspline_curve(n, 3, bspline_step_count(n, true), false)) return path;
+    }
+    for (int32_t i = 1; i <= state.curve.curve_point_count; ++i)
+        path.push_back(up(state.curve.curve_points_x[size_t(i)], state.curve.curve_points_y[size_t(i)]));
+    return path;
+}
+
 // The objects added since `from` on a sub-layer as paths: lines, arcs and
 // ellipses (by the program's own ellipse points), polygons (closed when
 // filled), Bezier curves.
@@ -260,24 +280,8 @@ std::vector<Path> drawn_objects(int32_t from, const std::string& sub_layer) {
                 if (get_object_line_style(p) < 0 && !path.empty()) path.push_back(path.front());
                 break;
             }
-            case kind_bezier: {
-                // the program's own evaluation, at the finest steps it
-                // takes (those of a dashed curve): every point on its curve
-                TPointD q[4];
-                get_bezier_points(p, q[0], q[1], q[2], q[3]);
-                if (!compute_bezier_curve_points(q, 2)) break;
-                for (int32_t i = 1; i <= state.curve.curve_point_count; ++i)
-                    path.push_back(up(state.curve.curve_points_x[size_t(i)], state.curve.curve_points_y[size_t(i)]));
-                break;
-            }
-            case kind_spline: {
-                // the same for a spline: the renderer's curve over its points
-                const int n = load_polygon_to_point_buffer(p);
-                if (!compute_bspline_curve(n, 3, bspline_step_count(n, true), false)) break;
-                for (int32_t i = 1; i <= state.curve.curve_point_count; ++i)
-                    path.push_back(up(state.curve.curve_points_x[size_t(i)], state.curve.curve_points_y[size_t(i)]));
-                break;
-            }
+            case kind_bezier:
+            case kind_spline: path = drawn_curve(p); break;
             default: continue;
         }
         out.push_back(std::move(path));
@@ -832,54 +836,220 @@ TEST_F(DxfDrawnGeometry, SplinesComeInAsOneSplineObjectEachAlongTheirCurves) {
     }
 }
 
+// ---- curves exported ---------------------------------------------------------------------
+
+// A polyline of an exported file as ezdxf reads it: the sub-layer part of
+// its layer's name and its points (a closed one with its first point again
+// at its end).
+struct Polyline {
+    std::string sub_layer;
+    Path points;
+};
+
+// The lines and polylines of exported files as ezdxf reads them, each file's
+// in its order (a line as a polyline of two points).
+std::vector<std::vector<Polyline>> exported_polylines(const std::vector<std::string>& files) {
+    QStringList args;
+    for (const std::string& f : files) args << to_qstring(f);
+    const std::string answer = run_ezdxf_script(
+        "for name in sys.argv[1:]:\n"
+        "    for e in ezdxf.readfile(name).modelspace():\n"
+        "        if e.dxftype() == 'LINE':\n"
+        "            ps = [e.dxf.start, e.dxf.end]\n"
+        "        elif e.dxftype() in ('POLYLINE', 'LWPOLYLINE'):\n"
+        "            ps = list(e.points()) if e.dxftype() == 'POLYLINE' else [(p[0], p[1]) for p in e.get_points()]\n"
+        "            if e.is_closed: ps.append(ps[0])\n"
+        "        else:\n"
+        "            continue\n"
+        "        layer = e.dxf.layer.split(' - ')[-1].replace(' ', '_')\n"
+        "        print(layer, len(ps), ' '.join('%r %r' % (p[0], p[1]) for p in ps))\n"
+        "    print('.')\n",
+        args);
+    EXPECT_NE(answer.rfind("failed", 0), 0u) << answer;
+    std::vector<std::vector<Polyline>> out(1);
+    std::istringstream in(answer);
+    for (std::string layer; in >> layer;) {
+        if (layer == ".") {
+            out.emplace_back();
+            continue;
+        }
+        Polyline p{layer, {}};
+        size_t n = 0;
+        in >> n;
+        p.points.resize(n);
+        for (TPointD& q : p.points) in >> q.x >> q.y;
+        out.back().push_back(std::move(p));
+    }
+    out.pop_back();
+    EXPECT_EQ(out.size(), files.size());
+    out.resize(files.size());
+    return out;
+}
+
+// A point of the drawing in the exported file's frame: from the sheet's
+// bottom-left corner, upwards.
+TPointD in_file(TPointD drawn) {
+    return {drawn.x - state.sheet.sheet_origin_x, state.sheet.sheet_height + drawn.y + state.sheet.sheet_origin_y};
+}
+
+// A curve (a spline or a Bezier curve) as the program draws it, in the
+// exported file's frame: the renderer's curve, and its first and its last
+// control point, where it starts and ends.
+struct CurveDrawn {
+    Path path;
+    TPointD first, last;
+};
+CurveDrawn curve_in_file(int32_t p) {
+    CurveDrawn c;
+    c.path = drawn_curve(p);
+    for (TPointD& q : c.path) q = in_file(q);
+    if (get_object_kind(p) == kind_bezier) {
+        TPointD q[4];
+        get_bezier_points(p, q[0], q[1], q[2], q[3]);
+        c.first = q[0];
+        c.last = q[3];
+    } else {
+        const int n = load_polygon_to_point_buffer(p);
+        c.first = {store.point_buffer_x[0], store.point_buffer_y[0]};
+        c.last = {store.point_buffer_x[size_t(std::max(n, 1) - 1)], store.point_buffer_y[size_t(std::max(n, 1) - 1)]};
+    }
+    c.first = in_file(up(c.first.x, c.first.y));
+    c.last = in_file(up(c.last.x, c.last.y));
+    return c;
+}
+
+// Each curve against the polyline the export wrote for it: every point of
+// either within 0.1 % of the curve's size of the other, from the curve's
+// start to its end (both to the four decimals the export writes), no point
+// twice in a row.
+void expect_curves_exported_as_drawn(const std::vector<CurveDrawn>& curves, const std::vector<Path>& polylines) {
+    ASSERT_EQ(polylines.size(), curves.size());
+    for (size_t i = 0; i < curves.size(); ++i) {
+        SCOPED_TRACE("curve " + std::to_string(i));
+        const CurveDrawn& c = curves[i];
+        const Path& out = polylines[i];
+        ASSERT_FALSE(c.path.empty());
+        ASSERT_GE(out.size(), 2u);
+        const TBox box = box_of({c.path});
+        const double tolerance = 0.001 * std::max(box.max_x - box.min_x, box.max_y - box.min_y);
+        EXPECT_LE(deviation({c.path}, {out}, 2 * tolerance), tolerance);
+        EXPECT_NEAR(out.front().x, c.first.x, 0.6e-4);
+        EXPECT_NEAR(out.front().y, c.first.y, 0.6e-4);
+        EXPECT_NEAR(out.back().x, c.last.x, 0.6e-4);
+        EXPECT_NEAR(out.back().y, c.last.y, 0.6e-4);
+        for (size_t k = 1; k < out.size(); ++k)
+            EXPECT_FALSE(out[k] == out[k - 1]) << "point " << k << " twice: " << out[k].x << ", " << out[k].y;
+    }
+}
+
 // What the program draws of the same curves goes out as drawn: exported to
-// DXF and read back by ezdxf, every point of the file's polylines within
-// 0.1 % of the drawing's size of the drawing, and every drawn point as near
-// the file's polylines.
+// DXF and read back by ezdxf, every point of the file's lines and polylines
+// within 0.1 % of the drawing's size of the drawing, and every drawn point
+// as near the file's; each spline object its own polyline, along its curve.
 TEST_F(DxfDrawnGeometry, SplinesGoOutToDxfAsTheProgramDrawsThem) {
     NEED_EZDXF();
     std::vector<std::string> bodies;
     for (const SplineCase& c : spline_cases) bodies.push_back(std::string(spline_points) + c.body);
     const auto files = cases_everywhere("spline_out", bodies);
     ASSERT_TRUE(write_ezdxf_files(files));
-    const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
-    for (size_t c = 0; c < std::size(spline_cases); ++c) {
+    // Each case imported and exported; what the program drew of it, by
+    // placement: its paths and its curves in the file's frame.
+    struct Drawing {
+        std::vector<Path> paths;
+        std::vector<CurveDrawn> curves;
+    };
+    std::vector<std::vector<Drawing>> drawn(files.size());
+    std::vector<std::string> exported;
+    for (size_t c = 0; c < files.size(); ++c) {
         ASSERT_TRUE(import_fresh(files[c].first));
-        const std::string out = path("spline_out" + std::to_string(c) + "_export.dxf");
-        ASSERT_TRUE(export_dxf_file(out));
-        // the file's lines and polylines, by the sub-layer their layer names
-        const std::string answer = run_ezdxf_script(
-            "for e in ezdxf.readfile(sys.argv[1]).modelspace():\n"
-            "    if e.dxftype() == 'LINE':\n"
-            "        ps = [e.dxf.start, e.dxf.end]\n"
-            "    elif e.dxftype() in ('POLYLINE', 'LWPOLYLINE'):\n"
-            "        ps = list(e.points()) if e.dxftype() == 'POLYLINE' else [(p[0], p[1]) for p in e.get_points()]\n"
-            "        if e.is_closed: ps.append(ps[0])\n"
-            "    else:\n"
-            "        continue\n"
-            "    print(e.dxf.layer.split(' - ')[-1], len(ps), ' '.join('%r %r' % (p[0], p[1]) for p in ps))\n",
-            {to_qstring(out)});
-        std::map<std::string, std::vector<Path>> exported;
-        std::istringstream in(answer);
-        for (std::string layer; in >> layer;) {
-            size_t n = 0;
-            in >> n;
-            Path path(n);
-            for (TPointD& q : path) in >> q.x >> q.y;
-            exported[layer].push_back(std::move(path));
+        exported.push_back(path("spline_out" + std::to_string(c) + "_export.dxf"));
+        ASSERT_TRUE(export_dxf_file(exported.back()));
+        for (size_t k = 0; k < placement_count; ++k) {
+            Drawing d;
+            d.paths = drawn_objects(before, placement_layer(k));
+            for (Path& path : d.paths)
+                for (TPointD& q : path) q = in_file(q);
+            for (int32_t p : added_at(kind_spline, k)) d.curves.push_back(curve_in_file(p));
+            drawn[c].push_back(std::move(d));
         }
+    }
+    const std::vector<std::vector<Polyline>> files_read = exported_polylines(exported);
+    for (size_t c = 0; c < files.size(); ++c) {
         for (size_t k = 0; k < placement_count; ++k) {
             SCOPED_TRACE(std::string(spline_cases[c].what) + " in " + placements[k].what);
-            // what the program draws, in the file's frame: from the sheet's
-            // bottom-left corner, upwards
-            std::vector<Path> drawn = drawn_objects(before, placement_layer(k));
-            for (Path& path : drawn)
-                for (TPointD& q : path) q = {q.x - ox, state.sheet.sheet_height + q.y + oy};
-            const TBox box = box_of(drawn);
+            std::vector<Path> ours;
+            for (const Polyline& p : files_read[c])
+                if (p.sub_layer == placement_layer(k)) ours.push_back(p.points);
+            const Drawing& d = drawn[c][k];
+            const TBox box = box_of(d.paths);
             const double tolerance = 0.001 * std::max(box.max_x - box.min_x, box.max_y - box.min_y);
-            ASSERT_FALSE(exported[placement_layer(k)].empty());
-            EXPECT_LE(deviation(drawn, exported[placement_layer(k)], 2 * tolerance), tolerance);
+            ASSERT_FALSE(ours.empty());
+            EXPECT_LE(deviation(d.paths, ours, 2 * tolerance), tolerance);
+            if (spline_cases[c].objects > 0) expect_curves_exported_as_drawn(d.curves, ours);
         }
+    }
+}
+
+// The user's own splines and Bezier curves go out the same way: each its
+// own polyline, along its curve within 0.1 % of its size, from its first
+// control point to its last, no point twice in a row.
+TEST_F(DxfDrawnGeometry, SplinesAndBezierCurvesDrawnByTheUserGoOutToDxfAsTheProgramDrawsThem) {
+    NEED_EZDXF();
+    struct Case {
+        const char* what;
+        bool bezier;
+        std::vector<TPointD> points;  // from the sheet's top-left corner, y down
+    };
+    std::vector<TPointD> wave, many;
+    for (int i = 0; i < 9; ++i) wave.push_back({20.0 + 6 * i, 60 + 12 * std::sin(i * 1.1)});
+    for (int i = 0; i < 120; ++i) many.push_back({10.0 + 3.3 * i, 150 + 25 * std::sin(i * 0.37) + 9 * std::cos(i * 1.9)});
+    const std::vector<Case> cases = {
+        {"a spline of four points", false, {{20, 20}, {30, 5}, {45, 30}, {60, 15}}},
+        {"a spline of two points, straight", false, {{70, 20}, {110, 40}}},
+        {"a spline of three points", false, {{120, 20}, {140, 0.5}, {160, 20}}},
+        {"a spline through a point given twice and one given three times", false,
+         {{170, 20}, {180, 5}, {180, 5}, {195, 25}, {210, 10}, {210, 10}, {210, 10}, {225, 30}}},
+        {"a closed spline", false, {{240, 20}, {260, 5}, {280, 25}, {255, 40}, {240, 20}}},
+        {"a spline whose middle point lies far out", false, {{290, 30}, {300, 28}, {305, 200}, {310, 28}, {320, 30}}},
+        {"a wave of nine points", false, wave},
+        {"a wave of 120 points across the sheet", false, many},
+        {"a tiny spline", false, {{330, 10}, {330.2, 10.4}, {330.5, 10.1}, {330.9, 10.5}}},
+        {"a Bezier curve bent one way", true, {{20, 230}, {30, 200}, {60, 200}, {70, 230}}},
+        {"a Bezier curve bent both ways", true, {{80, 230}, {95, 190}, {110, 270}, {125, 230}}},
+        {"a Bezier curve with a loop", true, {{140, 230}, {200, 200}, {130, 200}, {190, 240}}},
+        {"a Bezier curve on one line running back", true, {{210, 230}, {260, 230}, {200, 230}, {240, 230}}},
+        {"a Bezier curve with its first control point on its start", true, {{270, 230}, {270, 230}, {300, 200}, {310, 240}}},
+        {"a Bezier curve with its points turned and mirrored", true, {{400, 280}, {380, 250}, {350, 290}, {330, 260}}},
+        {"a Bezier curve across the whole sheet", true, {{5, 290}, {150, -200}, {270, 500}, {415, 5}}},
+    };
+    const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
+    begin_undo_step();
+    std::vector<int32_t> curves;
+    for (const Case& c : cases) {
+        std::vector<TPointD> q;
+        for (const TPointD& p : c.points) q.push_back({ox + p.x, oy + p.y});
+        int32_t p = 0;
+        if (c.bezier) {
+            p = add_bezier_object(current_object_attributes(), q[0], q[1], q[2], q[3]);
+        } else {
+            store.point_count = 0;
+            for (const TPointD& r : q) point_buffer_append(r.x, r.y);
+            p = add_spline_object(current_object_attributes());
+        }
+        ASSERT_GT(p, 0) << c.what;
+        stamp_new_object(p);
+        curves.push_back(p);
+    }
+    const std::string file = path("curves.dxf");
+    ASSERT_TRUE(export_dxf_file(file));
+    EXPECT_TRUE(take_shown_messages().empty());
+    const std::vector<std::vector<Polyline>> exported = exported_polylines({file});
+    std::vector<Path> polylines;
+    for (const Polyline& p : exported[0]) polylines.push_back(p.points);
+    ASSERT_EQ(polylines.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        expect_curves_exported_as_drawn({curve_in_file(curves[i])}, {polylines[i]});
     }
 }
 

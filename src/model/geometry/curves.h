@@ -12,6 +12,7 @@
 //   CurveSteps, display_curve_steps  how finely curves are stepped
 //   bspline_step_count            steps of a curve over its control polygon
 //   compute_bspline_curve         the curve's points into the curve-point buffers
+//   compute_quadratic_curve_within  the same curve of order 3, each arc stepped by its own bend
 //   ensure_curve_point_room       grows the curve-point buffers
 
 #include <cstdint>
@@ -67,6 +68,17 @@ int32_t bspline_step_count(int32_t count, bool dashed, const CurveSteps& rule = 
 // 0 onwards (the outline of a filled curve). False, with curve_point_count 0,
 // when count does not fit the point buffer.
 bool compute_bspline_curve(int32_t count, int32_t order, int32_t steps, bool to_point_buffer);
+
+// The curve compute_bspline_curve gives for order 3 over control points
+// 0..count-1 of the point buffer, each of its quadratic arcs stepped by its
+// own bend: in as few equal steps as keep every chord within `share` of the
+// curve's size from the arc it stands for, a straight arc in one. The
+// points into the curve-point buffers as compute_bspline_curve leaves them:
+// element 1 the first control point, then the arcs' points (each joint
+// once), element curve_point_count the last control point, where the curve
+// ends. False, with curve_point_count 0, when count does not fit the point
+// buffer.
+bool compute_quadratic_curve_within(int32_t count, double share);
 
 // Makes the curve-point buffers hold at least elements 0..last.
 void ensure_curve_point_room(int32_t last);
