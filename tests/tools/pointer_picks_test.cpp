@@ -444,10 +444,14 @@ TEST_F(PointerPicksTest, EveryPickingToolTakesTheObjectUnderThePointer) {
         {"ToolButton61", {c1}, first(C1)},
         {"ToolButton41", {l1}, first(L1)},
         {"ToolButton42", {l1}, first(L1)},
+        // 803 as the window starts, making endless guide lines: the move
+        // finds the line under the pointer, the press makes its guide
+        {"ToolButton43", {l1}, [&] { return store.object_count == object_total + 1; }},
         // pictures: 450, 451
         {"ToolButton154", {b}, picture},
         {"ToolButton155", {b}, picture},
-        // the arrow tool's colour and property picks: 130, 131
+        // the arrow tool: a click in 100, the colour and property picks 130, 131
+        {"Toolbutton9", {l1}, [&] { return is_object_selected(o[L1]); }},
         {"Farbeauswhlen1", {l1}, [&] { return state.attributes.current_colour == colour; }},
         {"Eigenschaftenbernehmen1", {l1},
          [&] { return state.attributes.current_colour == colour && state.attributes.current_line_style == 3; }},
