@@ -294,6 +294,26 @@ TEST_F(PointerPicksTest, TheAngleBetweenTheInnerFacesOfABayAndBetweenSlantedLine
     }
 }
 
+// A leg is taken on the side of the vertex where the user clicked it, also
+// when the press snaps onto the vertex itself.
+TEST_F(PointerPicksTest, TheAngleTakesEachLegOnTheSideTheUserClicked) {
+    fresh(28.75);
+    // Two lines crossing at the grid point (5, 5).
+    line_m({5, 2}, {5, 8});
+    line_m({3, 4.2}, {9, 6.6});
+    press_button("ToolButton103");
+    click(at(px_of(5, 6.4)));
+    ASSERT_EQ(current_phase(), 2);
+    // Left of the vertex, 9.3 pixels from it: the press snaps onto the vertex.
+    click(at(px_of(4.7, 4.88)));
+    ASSERT_EQ(current_phase(), 3);
+    click(at(px_of(4, 7)));
+    ASSERT_EQ(store.object_count, 3);
+    expect_at(dimension(3)->p2, metre(5, 8), "the first leg, upwards");
+    expect_at(dimension(3)->p3, metre(3, 4.2), "the second leg, to the left");
+    EXPECT_EQ(drawn_number(3), dec("111.80"));
+}
+
 TEST_F(PointerPicksTest, RadiusDiameterAndArcLengthTakeTheCircleOrArcUnderThePointer) {
     struct Case {
         const char* button;
