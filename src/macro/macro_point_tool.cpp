@@ -32,8 +32,9 @@ void MacroPointFamily::press(int phase, const ToolInput& in) {
     cursorclip(false);
     macro_wait.macro_mouse_button = 1;
     int32_t picked = 0;
+    // The line is the one under the pointer; the point answered is the snapped one.
     if (macro_wait.macro_waiting_line) {
-        find_nearest_line(in.view, element::px(in.pixel.x), element::px(in.pixel.y), picked);
+        find_nearest_line(in.view, element::px(in.pointer.x), element::px(in.pointer.y), picked);
         state.selection.first_picked_pos = picked;
     }
     macro_runner().answer_point(1, in.pixel, picked);

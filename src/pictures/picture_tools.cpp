@@ -186,8 +186,8 @@ public:
         const TPointD at = element::snapped_point(in);
         band(phase, state.view.crosshair_pos);
         TPointD& point = picture_points.p[size_t(std::clamp(phase, 1, 4) - 1)];
-        // The second point stays on the picked object.
-        if (phase != 2 || on_picked_object(in.pixel)) point = in.view.drawing(at);
+        // The second point stays on the picked object, judged by the pointer.
+        if (phase != 2 || on_picked_object(in.pointer)) point = in.view.drawing(at);
         const TPointD shown = in.view.pixel(point);
         band(phase, shown);
         state.view.crosshair_pos = shown;
@@ -221,7 +221,8 @@ private:
         picture_points.p[0] = in.at;
         picture_tool.selected_metafile_object = 0;
         state.selection.selected_bitmap_object = 0;
-        const int32_t X = px(state.view.last_mouse_pos.x), Y = px(state.view.last_mouse_pos.y);
+        // The picture under the pointer; P1 keeps its snap.
+        const int32_t X = px(in.pointer.x), Y = px(in.pointer.y);
         int32_t picked = 0;
         find_bitmap_at_point(in.view, X, Y, picked);
         state.selection.selected_bitmap_object = picked;

@@ -429,7 +429,9 @@ void origin_pick(double x, double y) {
     state.tool.tool_state = tool;
 }
 
-void mouse_down(double x, double y) {
+// x, y: the snapped press point, for the grips; raw: where the user
+// pressed, for the picks and the sheet's edges.
+void mouse_down(double x, double y, TPointI raw) {
     const uint16_t tool = state.tool.tool_state;
     if (tool == tool_rotate) {
         // A press on the surface cancels the pending rotation ("Drehung
@@ -442,7 +444,6 @@ void mouse_down(double x, double y) {
             pfeilaktiv();
         return;
     }
-    const TPointI raw = state.view.last_mouse_pos;
     state.tool.select_drag_moved = 0;
     select_tool.move_frame_only = 0;
     toggle_markers();
@@ -908,12 +909,11 @@ void drag(const ToolInput& in) {
 void SelectFamily::press(int phase, const ToolInput& in) {
     if (phase == 1) {
         drag_points[1] = in.at;
-        mouse_down(in.pixel.x, in.pixel.y);
+        mouse_down(in.pixel.x, in.pixel.y, {px(in.pointer.x), px(in.pointer.y)});
         return;
     }
-    // A second press while a drag runs ends it as a release would.
-    const TPointI p = state.view.last_mouse_pos;
-    mouse_up(p.x, p.y);
+    // A second press while a drag runs ends it as a release there would.
+    mouse_up(px(in.pointer.x), px(in.pointer.y));
 }
 
 std::optional<TPointD> SelectFamily::track(int phase, const ToolInput& in) {

@@ -243,6 +243,32 @@ TEST_F(MacroWindowTest, PointRequestsAreAnsweredOnTheSurface) {
     }
 }
 
+// With the grid snap on, GETLINE takes the line under the pointer, though the
+// press snaps to a grid point beyond the pick radius, and answers with that
+// grid point.
+TEST_F(MacroWindowTest, GetlineTakesTheLineUnderThePointerAndAnswersTheSnappedPoint) {
+    const int32_t existing = line(100, 300, 400, 150);
+    state.snap.snap_to_grid = 1;
+    state.snap.grid_angle = 0;
+    state.snap.grid_origin_x = state.view.view_origin.x;
+    state.snap.grid_origin_y = state.view.view_origin.y;
+    state.snap.grid_spacing_x = state.snap.grid_spacing_y = 20 * state.view.zoom_factor;  // 20 pixels
+    run_in_editor("GETLINE linex1 liney1 linex2 liney2");
+    ASSERT_TRUE(macro_runner().waiting());
+    // On the line; the grid point (240, 220) lies 8.9 pixels from it.
+    click({246, 227});
+    ASSERT_TRUE(macro_runner().settle());
+    const auto split = [](const std::string& p) { return p.substr(0, p.find(',')) + " " + p.substr(p.find(',') + 1); };
+    std::string values;
+    for (const std::string& v : macro_runner().interpreter.stack())
+        values += std::string(values.empty() ? "" : " ") + num(MacroInterpreter::number(v));
+    EXPECT_EQ(values, std::to_string(existing) + " " + split(user_at({100, 300})) + " " + split(user_at({400, 150})));
+    EXPECT_EQ(num(MacroInterpreter::number(variable("cursorx"))) + " " + num(MacroInterpreter::number(variable("cursory"))),
+              split(user_at({240, 220})));
+    EXPECT_TRUE(take_shown_messages().empty());
+    Makroeditor->hide();
+}
+
 TEST_F(MacroWindowTest, TwoRequestsInARowWaitTwice) {
     run_in_editor("GETCURSOR cursorx cursory MOVETO GETCURSOR cursorx cursory LINETO");
     ASSERT_TRUE(macro_runner().waiting());

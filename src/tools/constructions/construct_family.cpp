@@ -396,7 +396,7 @@ void back_to_phase1() {
     state.view.crosshair_pos = no_point;
 }
 
-void first_click(TPointD press_point) {
+void first_click(TPointI at) {
     if (element::hand_off_to_coord_entry(1)) return;
     toggle_band(1);
     state.tool.typed_entry_pending[0] = 0;
@@ -407,7 +407,6 @@ void first_click(TPointD press_point) {
     element::band_canvas();
     work.first_click = construction_points[1];
     const uint16_t t = tool();
-    const TPointI at = pick_pixel(press_point);
     // The band erased above showed the preview; it goes with this press.
     const bool shown_preview = work.guide_preview;
     work.guide_preview = false;
@@ -553,14 +552,13 @@ void tangent_second_click(TPointD p) {
     if (tangent) create_drawing_line(p, *tangent);
 }
 
-void second_click(TPointD press_point) {
+void second_click(TPointI at) {
     // With the coordinate-entry panel shown the point waits for its OK, and the band stays.
     if (element::hand_off_to_coord_entry(2)) return;
     toggle_band(2);
     state.tool.typed_entry_pending[1] = 0;
     back_to_phase1();
     const uint16_t t = tool();
-    const TPointI at = pick_pixel(press_point);
     // A replayed point is put on its constraint here; a tracked one is there already.
     set_point_px(2, constrained_point2(point_px(2)));
     const TPointD p2 = point_px(2), p = construction_points[2];
@@ -672,8 +670,8 @@ void leave_division_state() {
 void ConstructFamily::press(int phase, const ToolInput& in) {
     if (phase >= 1 && phase <= 4) construction_points[phase] = in.at;
     switch (phase) {
-        case 1: first_click(in.pixel); break;
-        case 2: second_click(in.pixel); break;
+        case 1: first_click(pick_pixel(in)); break;
+        case 2: second_click(pick_pixel(in)); break;
         case 3: third_click(); break;
         case 4: fourth_click(); break;
         default: break;

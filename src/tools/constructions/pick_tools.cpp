@@ -14,10 +14,7 @@
 
 namespace zk::picks {
 
-TPointI pick_pixel(TPointD press_point) {
-    if (state.tool.typed_point_replay) return {element::px(press_point.x), element::px(press_point.y)};
-    return state.view.last_mouse_pos;
-}
+TPointI pick_pixel(const ToolInput& in) { return {element::px(in.pointer.x), element::px(in.pointer.y)}; }
 
 int32_t picked_line(TPointI at) {
     int32_t r = 0;

@@ -18,9 +18,9 @@
 
 namespace zk::picks {
 
-// The pixel a press picks at: the pointer's last position over the surface,
-// or for a typed point that is replayed the point itself.
-TPointI pick_pixel(TPointD press_point);
+// The pixel a press picks at: where the user pressed, before the snap moved
+// the point (a typed point that is replayed comes as its own pointer).
+TPointI pick_pixel(const ToolInput& in);
 
 int32_t picked_line(TPointI at);
 int32_t picked_line_except(TPointI at, int32_t skip);

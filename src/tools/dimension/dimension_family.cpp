@@ -426,10 +426,10 @@ void finish(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, bool c
     state.view.crosshair_pos = no_point;
 }
 
-// The picked circle or arc under the point, circular only.
-bool pick_circle(TPointD p, bool whole_circle_refused) {
+// The picked circle or arc under the pointer, circular only.
+bool pick_circle(TPointD pointer, bool whole_circle_refused) {
     int32_t found = 0;
-    find_arc_at_point(current_view(), px(p.x), px(p.y), found);
+    find_arc_at_point(current_view(), px(pointer.x), px(pointer.y), found);
     if (found <= 0) return false;
     double cx, cy, rx, ry;
     float start, end, rotation;
@@ -454,9 +454,10 @@ void circle_points_towards(TPointD click) {
     w.a1 = rim(w.centre, w.radius, rounded + 180);
 }
 
-bool pick_line(TPointD p, TPointD& a, TPointD& b, int32_t& which) {
+// The line under the pointer.
+bool pick_line(TPointD pointer, TPointD& a, TPointD& b, int32_t& which) {
     which = 0;
-    find_nearest_line(current_view(), px(p.x), px(p.y), which);
+    find_nearest_line(current_view(), px(pointer.x), px(pointer.y), which);
     if (which <= 0) return false;
     return get_line_points(which, a.x, a.y, b.x, b.y);
 }
@@ -464,7 +465,9 @@ bool pick_line(TPointD p, TPointD& a, TPointD& b, int32_t& which) {
 int32_t first_angle_line = 0;
 TPointD first_angle_click;
 
-// The end of a picked line on the clicked side of the vertex.
+// The end of a picked line on the clicked side of the vertex. The side is
+// that of the pointer on the line: a snapped point may lie on the vertex or
+// beyond it.
 TPointD ray_point(TPointD vertex, TPointD end1, TPointD end2, TPointD click) {
     const auto strictly_between = [](double v, double a, double c) {
         return v > std::min(a, c) && v < std::max(a, c);
@@ -561,7 +564,7 @@ int32_t create_dimension(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPoin
     return p;
 }
 
-void handle_measure_first_click(double x, double y) {
+void handle_measure_first_click(double x, double y, TPointD pointer) {
     DimensionToolState& w = t();
     erase_band();
     cursorclip(false);
@@ -580,7 +583,7 @@ void handle_measure_first_click(double x, double y) {
         case tool_radius_dimension:
         case tool_radius_arrow:
         case tool_diameter_arrow:
-            if (!pick_circle(p, false)) return back_to_phase_1();
+            if (!pick_circle(pointer, false)) return back_to_phase_1();
             circle_points_towards(to_dr(p));
             if (tool() == tool_radius_dimension) {
                 finish(dim_kind_radius, w.centre, w.a2, w.centre, w.a2, false);
@@ -589,21 +592,21 @@ void handle_measure_first_click(double x, double y) {
             set_only_phase(2);
             break;
         case tool_arc_length_dimension:
-            if (!pick_circle(p, true)) return back_to_phase_1();
+            if (!pick_circle(pointer, true)) return back_to_phase_1();
             w.a1 = rim(w.centre, w.radius, w.arc_start);
             w.b1 = rim(w.centre, w.radius, w.arc_end);
             set_only_phase(2);
             break;
         case tool_length_arrow: {
             int32_t line = 0;
-            if (!pick_line(p, w.a1, w.a2, line)) return back_to_phase_1();
+            if (!pick_line(pointer, w.a1, w.a2, line)) return back_to_phase_1();
             w.leader_start = 0.5 * (w.a1 + w.a2);
             set_only_phase(2);
             break;
         }
         case tool_angle_dimension:
-            if (!pick_line(p, w.a1, w.a2, first_angle_line)) return back_to_phase_1();
-            first_angle_click = to_dr(p);
+            if (!pick_line(pointer, w.a1, w.a2, first_angle_line)) return back_to_phase_1();
+            first_angle_click = to_dr(pointer);
             set_only_phase(2);
             break;
         case tool_measure_area:
@@ -616,7 +619,7 @@ void handle_measure_first_click(double x, double y) {
     state.view.crosshair_pos = no_point;
 }
 
-void handle_measure_second_click(double x, double y) {
+void handle_measure_second_click(double x, double y, TPointD pointer) {
     DimensionToolState& w = t();
     erase_band();
     const TPointD p{x, y};
@@ -645,13 +648,13 @@ void handle_measure_second_click(double x, double y) {
             break;
         case tool_angle_dimension: {
             int32_t second = 0;
-            if (!pick_line(p, w.b1, w.b2, second) || second == first_angle_line) return back_to_phase_1();
+            if (!pick_line(pointer, w.b1, w.b2, second) || second == first_angle_line) return back_to_phase_1();
             TPointD v;
             if (!intersect_lines(w.a1.x, w.a1.y, w.a2.x, w.a2.y, w.b1.x, w.b1.y, w.b2.x, w.b2.y, v.x, v.y))
                 return back_to_phase_1();
             w.centre = v;
             w.a1 = ray_point(v, w.a1, w.a2, first_angle_click);
-            w.b1 = ray_point(v, w.b1, w.b2, to_dr(p));
+            w.b1 = ray_point(v, w.b1, w.b2, to_dr(pointer));
             w.angle_start = compute_line_angle(v.x, v.y, w.a1.x, w.a1.y);
             w.angle_end = compute_line_angle(v.x, v.y, w.b1.x, w.b1.y);
             if (w.angle_end < w.angle_start) w.angle_end += 360;
@@ -797,8 +800,8 @@ void clear_measure_overlays() { erase_band(); }
 void DimensionFamily::press(int phase, const ToolInput& in) {
     const double x = in.pixel.x, y = in.pixel.y;
     switch (phase) {
-        case 1: handle_measure_first_click(x, y); break;
-        case 2: handle_measure_second_click(x, y); break;
+        case 1: handle_measure_first_click(x, y, in.pointer); break;
+        case 2: handle_measure_second_click(x, y, in.pointer); break;
         case 3: handle_measure_third_click(x, y); break;
         case 4: handle_measure_fourth_click(x, y); break;
         case 5: handle_measure_fifth_click(x, y); break;

@@ -94,9 +94,11 @@ public:
 };
 DimensionFamily& dimension_family();
 
-// Press entries; x, y are the phase's point in view pixels.
-void handle_measure_first_click(double x, double y);
-void handle_measure_second_click(double x, double y);
+// Press entries; x, y are the phase's point in view pixels, as snapped.
+// The presses that pick a line, a circle or an arc look for it under
+// `pointer`, the view pixel the user pressed before the snap moved it.
+void handle_measure_first_click(double x, double y, TPointD pointer);
+void handle_measure_second_click(double x, double y, TPointD pointer);
 void handle_measure_third_click(double x, double y);
 void handle_measure_fourth_click(double x, double y);
 void handle_measure_fifth_click(double x, double y);

@@ -66,7 +66,7 @@ void first_click(const ToolInput& in) {
     state.view.crosshair_pos = no_point;
     element::band_canvas();
     const uint16_t tool = state.tool.tool_state;
-    const TPointI at = pick_pixel(in.pixel);
+    const TPointI at = pick_pixel(in);
     state.selection.first_picked_pos = picks_lines_first(tool) ? picked_line(at) : picked_arc(at);
     work.first_click = in.at;
     work.cut_point1 = in.pixel;
@@ -109,7 +109,7 @@ void second_click(const ToolInput& in) {
     toggle_crosshair();
     back_to_phase1();
     const uint16_t tool = state.tool.tool_state;
-    const TPointI at = pick_pixel(in.pixel);
+    const TPointI at = pick_pixel(in);
     work.cut_point2 = in.pixel;
     work.cut_at2 = in.at;
     stop_blink();
