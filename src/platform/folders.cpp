@@ -175,32 +175,27 @@ bool ReplacingFile::fail(int error) {
     return false;
 }
 
-bool ReplacingFile::write(std::string_view bytes) {
+bool ReplacingFile::put(int64_t at, std::string_view bytes) {
     if (fd_ < 0) return fail(EBADF);
     for (size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, off_t(end_));
-        if (n > 0) {
+        const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, off_t(at + int64_t(done)));
+        if (n > 0)
             done += size_t(n);
-            end_ += n;
-        } else if (n == 0 || errno != EINTR) {
+        else if (n == 0 || errno != EINTR)
             return fail(n == 0 ? EIO : errno);
-        }
     }
     return true;
 }
 
-bool ReplacingFile::write_at(int64_t at, std::string_view bytes) {
-    if (fd_ < 0) return fail(EBADF);
-    if (at < 0 || at + int64_t(bytes.size()) > end_) return fail(EINVAL);
-    for (size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, off_t(at + int64_t(done)));
-        if (n > 0) {
-            done += size_t(n);
-        } else if (n == 0 || errno != EINTR) {
-            return fail(n == 0 ? EIO : errno);
-        }
-    }
+bool ReplacingFile::write(std::string_view bytes) {
+    if (!put(end_, bytes)) return false;
+    end_ += int64_t(bytes.size());
     return true;
+}
+
+bool ReplacingFile::write_at(int64_t at, std::string_view bytes) {
+    if (at < 0 || at + int64_t(bytes.size()) > end_) return fail(EINVAL);
+    return put(at, bytes);
 }
 
 bool ReplacingFile::commit() {

@@ -62,6 +62,7 @@ public:
 
 private:
     bool fail(int error);
+    bool put(int64_t at, std::string_view bytes);
     std::string target_, scratch_;
     int fd_ = -1;
     int error_ = 0;
