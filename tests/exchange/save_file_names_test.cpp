@@ -404,11 +404,7 @@ TEST_F(SaveFileNames, EveryNameTheFileSystemTakesIsWrittenAndARefusalNamesItsCau
                       },
                       "ZKS", "Das Symbol kann nicht gespeichert werden.\r%p\r%c"});
 
-    const auto umlauts = [](int n) {
-        std::string s;
-        for (int i = 0; i < n; ++i) s += "ä";
-        return s;
-    };
+    const auto umlauts = [](int n) { return from_qstring(QString(n, QChar(0xE4))); };
     const std::string missing = from_qstring(folder.path()) + "/fehlt";
     QStringList written;
     for (const Route& r : routes) {

@@ -22,11 +22,7 @@ TEST(DocumentFiles, NamesFollowTheRealSuffixOfTheFileName) {
     struct Case {
         std::string path, suffix, save, autosave, backup;
     };
-    const auto umlauts = [](int n) {
-        std::string s;
-        for (int i = 0; i < n; ++i) s += "ä";
-        return s;
-    };
+    const auto umlauts = [](int n) { return from_qstring(QString(n, QChar(0xE4))); };
     // A drawing's name that leaves no room for "_autosave" within 255 bytes:
     // the copy's name is cut between characters to 255 bytes or one less.
     const std::string long_stem = "/d/" + umlauts(123) + "a";  // 247 bytes of name

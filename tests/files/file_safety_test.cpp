@@ -50,11 +50,7 @@ protected:
     QTemporaryDir dir;
 };
 
-std::string umlauts(int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += "ä";
-    return s;
-}
+std::string umlauts(int n) { return from_qstring(QString(n, QChar(0xE4))); }
 
 // A name that leaves no room for the copy's ".XXXXXX" within 255 bytes is
 // cut between characters before it.

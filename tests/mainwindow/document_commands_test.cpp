@@ -376,12 +376,8 @@ TEST_F(DocumentCommandsTest, AutosaveWritesItsFileOnceTheIntervalHasPassed) {
 // A drawing whose name the file system just takes leaves no room for
 // "_autosave": the copy's name is cut between characters, and it is written.
 TEST_F(DocumentCommandsTest, AutosaveOfADrawingWithALongNameIsWrittenUnderAShorterName) {
-    std::string stem;
-    for (int i = 0; i < 125; ++i) stem += "ä";
-    const std::string drawing = stem + "a.ZKZ";  // 255 bytes
-    std::string copy;
-    for (int i = 0; i < 121; ++i) copy += "ä";
-    copy += "_autosave.ZKZ";  // 255 bytes
+    const std::string drawing = from_qstring(QString(125, QChar(0xE4))) + "a.ZKZ";        // 255 bytes
+    const std::string copy = from_qstring(QString(121, QChar(0xE4))) + "_autosave.ZKZ";  // 255 bytes
     draw_lines(2);
     save_as(path(drawing));
     ASSERT_TRUE(exists(path(drawing)));
