@@ -9,6 +9,7 @@
 #include <numbers>
 #include <vector>
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <dxflib/dl_dxf.h>
@@ -577,6 +578,18 @@ private:
 
 }  // namespace
 
+namespace {
+
+bool ends_with_end_marker(const std::string& path) {
+    static constexpr std::string_view marker = "\n  0\nEOF\n";
+    QFile f(to_qstring(path));
+    if (!f.open(QIODevice::ReadOnly) || f.size() < qint64(marker.size()) || !f.seek(f.size() - qint64(marker.size())))
+        return false;
+    return f.read(qint64(marker.size())) == QByteArray(marker.data(), qsizetype(marker.size()));
+}
+
+}  // namespace
+
 int16_t AscToDxf(std::string_view mba, const std::string& target, bool utf8, DxfExportNotes* notes) {
     // Written beside the target and renamed over it once complete.
     ReplacingFile file(target);
@@ -600,7 +613,10 @@ int16_t AscToDxf(std::string_view mba, const std::string& target, bool utf8, Dxf
         dw->close();
     }
     if (code != dxf_ok) return code;
-    if (!file.commit()) return failed();
+    // libdxflib writes through a stream that keeps to itself a write the
+    // file system refused (a full disk): a file without its end marker was
+    // cut short, and must not replace the one there.
+    if (!ends_with_end_marker(file.scratch_path()) || !file.commit()) return failed();
     return dxf_ok;
 }
 
