@@ -296,6 +296,16 @@ std::string encode_drawing(int& failed_objects) {
     return std::move(out.bytes);
 }
 
+namespace {
+
+// The save's message for path, its folder and name named where the cause lies in them.
+std::string failed_save_text(const std::string& path, SaveFailure cause, bool old_file_exists) {
+    const QFileInfo target(to_qstring(path));
+    return save_failed_text(cause, from_qstring(target.absolutePath()), old_file_exists, from_qstring(target.fileName()));
+}
+
+}  // namespace
+
 std::string with_write_cause(const std::string& text, const std::string& path, int error) {
     const SaveFailure cause = save_failure_cause(path, error);
     if (cause == SaveFailure::unknown) return text;
@@ -305,9 +315,7 @@ std::string with_write_cause(const std::string& text, const std::string& path, i
 }
 
 std::string save_failed_text_of(const std::string& path, int error, bool old_file_exists) {
-    const QFileInfo target(to_qstring(path));
-    return save_failed_text(save_failure_cause(path, error), from_qstring(target.absolutePath()), old_file_exists,
-                            from_qstring(target.fileName()));
+    return failed_save_text(path, save_failure_cause(path, error), old_file_exists);
 }
 
 bool sync_folder_of(const std::string& path) {
@@ -405,10 +413,7 @@ bool write_attempt(const std::string& path, bool& beside_preview, int& failed, S
 
 void report_failed_save(const std::string& path, SaveFailure cause, bool old_file_exists) noexcept {
     try {
-        const QFileInfo target(to_qstring(path));
-        show_message(save_failed_text(cause, from_qstring(target.absolutePath()), old_file_exists,
-                                      from_qstring(target.fileName())),
-                     MessageKind::Error);
+        show_message(failed_save_text(path, cause, old_file_exists), MessageKind::Error);
     } catch (...) {
         // Not even the message could be made: the plain words at least.
         try {
