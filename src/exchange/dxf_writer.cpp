@@ -5,16 +5,13 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <numbers>
 #include <vector>
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <dxflib/dl_dxf.h>
 #include <dxflib/dl_writer_ascii.h>
@@ -22,6 +19,7 @@
 #include "exchange/dxf_codes.h"
 #include "exchange/mba_text.h"
 #include "files/document_files.h"
+#include "files/drawing_writer.h"
 #include "mainwindow/window_calls.h"
 #include "model/state/state.h"
 #include "platform/codepage.h"
@@ -585,6 +583,7 @@ private:
             if (added) all_names_.push_back(written);
             if (added && cut) cut_names.push_back(source);
             if (added && replaced) replaced_names.push_back(source);
+            if (added && k > 1) numbered_names.emplace_back(source, candidate);
             return written;
         }
     }
@@ -593,6 +592,8 @@ public:
     // The layer names cut to what DXF readers take, and those whose
     // forbidden characters went as "_", as the drawing has them.
     std::vector<std::string> cut_names, replaced_names;
+    // Those given a number, with the name they have in the file.
+    std::vector<std::pair<std::string, std::string>> numbered_names;
 
 private:
     MbaLines in_;
@@ -610,49 +611,60 @@ private:
 
 }  // namespace
 
-int16_t AscToDxf(std::string_view mba, const std::string& target, bool utf8, std::vector<std::string>* cut_names,
-                 std::vector<std::string>* replaced_names) {
+namespace {
+
+bool ends_with_end_marker(const std::string& path) {
+    static constexpr std::string_view marker = "\n  0\nEOF\n";
+    QFile f(to_qstring(path));
+    if (!f.open(QIODevice::ReadOnly) || f.size() < qint64(marker.size()) || !f.seek(f.size() - qint64(marker.size())))
+        return false;
+    return f.read(qint64(marker.size())) == QByteArray(marker.data(), qsizetype(marker.size()));
+}
+
+}  // namespace
+
+int16_t AscToDxf(std::string_view mba, const std::string& target, bool utf8, DxfExportNotes* notes) {
     // Written beside the target and renamed over it once complete.
-    const QFileInfo info(to_qstring(target));
-    QTemporaryFile scratch(info.absolutePath() + "/." + info.fileName() + ".XXXXXX");
-    scratch.setAutoRemove(true);
-    if (!scratch.open()) return dxf_error_write;
-    const std::string scratch_name = from_qstring(scratch.fileName());
-    scratch.close();
+    ReplacingFile file(target);
+    const auto failed = [&] {
+        if (notes) notes->write_error = file.error();
+        return dxf_error_write;
+    };
+    if (!file.is_open()) return failed();
     int16_t code = dxf_ok;
     {
         DL_Dxf dxf;
-        auto dw = std::make_unique<DxfFileWriter>(scratch_name.c_str(), DL_Codes::AC1015);
-        if (dw->openFailed()) return dxf_error_write;
+        auto dw = std::make_unique<DxfFileWriter>(file.scratch_path().c_str(), DL_Codes::AC1015);
+        if (dw->openFailed()) return failed();
         MbaToDxf converter(mba, utf8, dxf, *dw);
         code = converter.run();
-        if (cut_names) *cut_names = std::move(converter.cut_names);
-        if (replaced_names) *replaced_names = std::move(converter.replaced_names);
+        if (notes) {
+            notes->cut_names = std::move(converter.cut_names);
+            notes->replaced_names = std::move(converter.replaced_names);
+            notes->numbered_names = std::move(converter.numbered_names);
+        }
         dw->close();
     }
     if (code != dxf_ok) return code;
-    // The scratch file is private (0600); the export is a new file for the
-    // user, with the mode the user's umask gives new files where the file
-    // system holds modes at all.
-    give_new_file_mode(scratch_name);
-    // One rename replaces the old file: it stays until the new one takes its place.
-    if (std::rename(QFile::encodeName(scratch.fileName()).constData(), QFile::encodeName(to_qstring(target)).constData()) !=
-        0)
-        return dxf_error_write;
-    scratch.setAutoRemove(false);
+    // libdxflib writes through a stream that keeps to itself a write the
+    // file system refused (a full disk): a file without its end marker was
+    // cut short, and must not replace the one there.
+    if (!ends_with_end_marker(file.scratch_path()) || !file.commit()) return failed();
     return dxf_ok;
 }
 
 namespace {
 
+// A name as a message shows it: its first 60 bytes, up to the next whole character.
+std::string shown_name(const std::string& n) {
+    size_t shown = std::min<size_t>(n.size(), 60);
+    while (shown < n.size() && (static_cast<unsigned char>(n[shown]) & 0xC0) == 0x80) ++shown;
+    return n.substr(0, shown) + (shown < n.size() ? "..." : "");
+}
+
 // The sentence, then each name on a line of its own, in quotes.
 std::string names_text(std::string text, const std::vector<std::string>& names) {
-    for (const std::string& n : names) {
-        // The first 60 bytes, up to the next whole character.
-        size_t shown = std::min<size_t>(n.size(), 60);
-        while (shown < n.size() && (static_cast<unsigned char>(n[shown]) & 0xC0) == 0x80) ++shown;
-        text += "\r\"" + n.substr(0, shown) + (shown < n.size() ? "...\"" : "\"");
-    }
+    for (const std::string& n : names) text += "\r\"" + shown_name(n) + "\"";
     return text;
 }
 
@@ -668,24 +680,46 @@ std::string dxf_replaced_names_text(const std::vector<std::string>& names) {
                       names);
 }
 
+std::string dxf_numbered_names_text(const std::vector<std::pair<std::string, std::string>>& names) {
+    std::string text = "Beim DXF-Export umbenannt, da eine andere Ebene in der DXF-Datei schon so heißt "
+                       "(DXF unterscheidet Groß- und Kleinbuchstaben nicht):";
+    for (const auto& [drawing, file] : names) {
+        // The number stays in view however long the name before it.
+        const size_t number = file.rfind(" (");
+        const std::string shown = number == std::string::npos ? shown_name(file)
+                                                              : shown_name(file.substr(0, number)) + file.substr(number);
+        text += "\r\"" + shown_name(drawing) + "\" als \"" + shown + "\"";
+    }
+    return text;
+}
+
 bool convert_mba_to_dxf(std::string_view mba, const std::string& target, bool utf8) {
     int16_t code = dxf_error_write;
-    std::vector<std::string> cut, replaced;
+    DxfExportNotes notes;
     try {
-        code = AscToDxf(mba, target, utf8, &cut, &replaced);
+        code = AscToDxf(mba, target, utf8, &notes);
     } catch (const std::exception&) {
         code = dxf_error_write;  // a failure inside the converter is a failure, never a silent success
     }
     if (code == dxf_ok) {
         // One message for every name the file holds otherwise than the drawing.
-        std::string told = cut.empty() ? std::string() : dxf_cut_names_text(cut);
-        if (!replaced.empty()) told += (told.empty() ? "" : "\r") + dxf_replaced_names_text(replaced);
-        if (!told.empty()) show_message(told, MessageKind::Warning);
+        std::vector<std::string> told;
+        if (!notes.cut_names.empty()) told.push_back(dxf_cut_names_text(notes.cut_names));
+        if (!notes.replaced_names.empty()) told.push_back(dxf_replaced_names_text(notes.replaced_names));
+        if (!notes.numbered_names.empty()) told.push_back(dxf_numbered_names_text(notes.numbered_names));
+        std::string text;
+        for (const std::string& t : told) text += (text.empty() ? "" : "\r") + t;
+        if (!text.empty()) show_message(text, MessageKind::Warning);
         return true;
     }
     std::string text = "DXF-Export-Error " + std::to_string(code);
-    // The one cause the code cannot tell: the target is a folder.
-    if (code == dxf_error_write && QFileInfo(to_qstring(target)).isDir()) text += "\r" + folder_at_target_text(target);
+    // What the code cannot tell: why the target could not be written.
+    if (code == dxf_error_write) {
+        if (QFileInfo(to_qstring(target)).isDir())
+            text += "\r" + folder_at_target_text(target);
+        else
+            text = with_write_cause(text, target, notes.write_error);
+    }
     show_message(text, MessageKind::Warning);
     return false;
 }

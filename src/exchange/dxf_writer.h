@@ -11,15 +11,17 @@
 //
 //   AscToDxf              MBA text to a DXF file; 0 or an error code
 //   dxf_error_text        what an error code means, in German
-//   convert_mba_to_dxf    AscToDxf with the message "DXF-Export-Error " + code on failure,
-//                         and the names it cut or changed (dxf_cut_names_text,
-//                         dxf_replaced_names_text)
+//   convert_mba_to_dxf    AscToDxf with the message "DXF-Export-Error " + code and its
+//                         cause on failure, and the names it cut, changed or numbered
+//                         (dxf_cut_names_text, dxf_replaced_names_text,
+//                         dxf_numbered_names_text)
 //   export_dxf_file       the drawing (or its current layer or sub-layer) as a DXF file
 //   dxf_export_file_name  the name the export writes, from the name the dialog gave
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "exchange/mba_writer.h"
@@ -33,16 +35,27 @@ enum DxfErrorCode : int16_t {
     dxf_error_write = 3,      // the target could not be written
 };
 
+// What a conversion learns beside its code: the layer names as the drawing
+// has them that the file holds otherwise, and why the target could not be
+// written.
+struct DxfExportNotes {
+    std::vector<std::string> cut_names;       // cut to what DXF readers take
+    std::vector<std::string> replaced_names;  // held a character no DXF layer name holds (< > / \ " : ; ? * | = `), which went as "_"
+    // Given a number, since another layer took their name in the file first
+    // (DXF tells no case apart, and replaced or cut names may meet): the
+    // drawing's name and the name in the file, UTF-8.
+    std::vector<std::pair<std::string, std::string>> numbered_names;
+    int write_error = 0;  // the system's error number when the code is dxf_error_write
+};
+
 // utf8: the MBA text's lines are UTF-8 (MbaLines), as the export hands them on.
-// cut_names: learns the layer names cut to what DXF readers take;
-// replaced_names: those that held a character no DXF layer name holds
-// (< > / \ " : ; ? * | = `), which went as "_".
-int16_t AscToDxf(std::string_view mba, const std::string& target, bool utf8 = false,
-                 std::vector<std::string>* cut_names = nullptr, std::vector<std::string>* replaced_names = nullptr);
+int16_t AscToDxf(std::string_view mba, const std::string& target, bool utf8 = false, DxfExportNotes* notes = nullptr);
 // The warning that names the layer names cut.
 std::string dxf_cut_names_text(const std::vector<std::string>& names);
 // The warning that names the layer names whose forbidden characters went as "_".
 std::string dxf_replaced_names_text(const std::vector<std::string>& names);
+// The warning that names the layers that were given a number, each with its name in the file.
+std::string dxf_numbered_names_text(const std::vector<std::pair<std::string, std::string>>& names);
 bool convert_mba_to_dxf(std::string_view mba, const std::string& target, bool utf8 = false);
 bool export_dxf_file(const std::string& target, MbaExportScope scope = MbaExportScope::whole_drawing);
 std::string dxf_export_file_name(const std::string& chosen);

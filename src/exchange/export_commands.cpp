@@ -6,6 +6,7 @@
 
 #include "exchange/dxf_writer.h"
 #include "files/document_files.h"
+#include "files/drawing_writer.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/main_menu.h"
 #include "mainwindow/window_calls.h"
@@ -87,8 +88,9 @@ bool export_drawing_file(int filter_index, const std::string& title, MbaExportSc
     export_last_name() = name;
     if (upper_suffix(name) == "DXF") return export_dxf_file(name, scope);
     const std::string bytes = metafile_bytes_of_drawing(MetafileKind::wmf, scope);
-    if (bytes.empty() || !write_file_atomically(name, bytes)) {
-        show_message("Die Datei kann nicht geschrieben werden.\r" + name);
+    int error = 0;
+    if (bytes.empty() || !write_file_atomically(name, bytes, &error)) {
+        show_message(with_write_cause("Die Datei kann nicht geschrieben werden.\r" + name, name, error));
         return false;
     }
     return true;

@@ -5,9 +5,12 @@
 #include <exception>
 #include <numbers>
 
+#include <QFileInfo>
+
 #include "exchange/dimension_export.h"
 #include "exchange/import_run.h"
 #include "files/drawing_file_hooks.h"
+#include "files/drawing_writer.h"
 #include "model/geometry/curves.h"
 #include "model/state/state.h"
 #include "model/store/accessors.h"
@@ -532,9 +535,11 @@ std::string encode_mba(MbaExportScope scope, int& failed_objects, bool utf8) {
 
 bool write_mba_file(const std::string& path, MbaExportScope scope) {
     int failed = 0;
+    const bool old_file_exists = QFileInfo::exists(to_qstring(path));
     const std::string bytes = encode_mba(scope, failed);
-    if (!write_file_atomically(path, bytes)) {
-        show_message("Fehler beim Speichern aufgetreten!", MessageKind::Error);
+    int error = 0;
+    if (!write_file_atomically(path, bytes, &error)) {
+        show_message(save_failed_text_of(path, error, old_file_exists), MessageKind::Error);
         return false;
     }
     return true;

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include <QFileInfo>
+
 #include "annotation/dimension_evaluation.h"
 #include "files/drawing_file_hooks.h"
 #include "files/drawing_format.h"
@@ -17,6 +19,7 @@
 #include "model/store/accessors.h"
 #include "model/store/attributes.h"
 #include "model/store/object_store.h"
+#include "platform/codepage.h"
 #include "platform/folders.h"
 #include "platform/message.h"
 
@@ -172,12 +175,14 @@ std::string encode_pla() {
 }
 
 bool write_pla_file(const std::string& path) {
+    const bool old_file_exists = QFileInfo::exists(to_qstring(path));
     const std::string bytes = encode_pla();
-    const bool ok = write_file_atomically(path, bytes);
+    int error = 0;
+    const bool ok = write_file_atomically(path, bytes, &error);
     if (!state.selection.grip_marks_shown) compute_selection_extents();
     call_hook(drawing_file_hooks.status_text, std::string());
     call_hook(drawing_file_hooks.progress, 0, 0, false);
-    if (!ok) show_message("Fehler beim Speichern aufgetreten!", MessageKind::Error);
+    if (!ok) show_message(save_failed_text_of(path, error, old_file_exists), MessageKind::Error);
     return ok;
 }
 

@@ -11,6 +11,7 @@
 
 #include "annotation/dimension_evaluation.h"
 #include "files/drawing_format.h"
+#include "files/drawing_writer.h"
 #include "model/edits/creators.h"
 #include "model/geometry/drawing_range.h"
 #include "model/settings/message_texts.h"
@@ -841,8 +842,10 @@ std::string encode_qrx() {
 }
 
 bool write_qrx_file(const std::string& path) {
-    if (!write_file_atomically(path, encode_qrx())) {
-        show_message("Fehler beim Speichern aufgetreten!", MessageKind::Error);
+    const bool old_file_exists = QFileInfo::exists(to_qstring(path));
+    int error = 0;
+    if (!write_file_atomically(path, encode_qrx(), &error)) {
+        show_message(save_failed_text_of(path, error, old_file_exists), MessageKind::Error);
         return false;
     }
     return true;

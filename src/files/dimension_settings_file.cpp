@@ -95,8 +95,8 @@ bool parse_dimension_settings_file(std::string_view text, int font_count, Dimens
     return true;
 }
 
-bool write_dimension_settings_file(const std::string& path, const DimensionDialogValues& values) {
-    return write_file_atomically(path, format_dimension_settings_file(values));
+bool write_dimension_settings_file(const std::string& path, const DimensionDialogValues& values, int* error) {
+    return write_file_atomically(path, format_dimension_settings_file(values), error);
 }
 
 DimensionFileRead read_dimension_settings_file(const std::string& path, int font_count, DimensionDialogValues& out) {

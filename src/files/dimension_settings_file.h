@@ -50,7 +50,8 @@ std::string format_dimension_settings_file(const DimensionDialogValues& values);
 bool parse_dimension_settings_file(std::string_view text, int font_count, DimensionDialogValues& out);
 
 // False when the file could not be written; an existing file is then kept.
-bool write_dimension_settings_file(const std::string& path, const DimensionDialogValues& values);
+bool write_dimension_settings_file(const std::string& path, const DimensionDialogValues& values,
+                                   int* error = nullptr);
 
 enum class DimensionFileRead { read, missing, defective };
 DimensionFileRead read_dimension_settings_file(const std::string& path, int font_count, DimensionDialogValues& out);

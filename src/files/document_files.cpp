@@ -70,7 +70,14 @@ std::string drawing_save_name(const std::string& path) {
     return with_suffix(path, "ZKZ");
 }
 
-std::string autosave_name_for(const std::string& path) { return stem_of(path) + "_autosave.ZKZ"; }
+std::string autosave_name_for(const std::string& path) {
+    static const std::string ending = "_autosave.ZKZ";
+    const std::string stem = stem_of(path);
+    const size_t slash = stem.find_last_of('/');
+    const size_t leaf = slash == std::string::npos ? 0 : slash + 1;
+    const size_t limit = file_name_limit(from_qstring(QFileInfo(to_qstring(path)).absolutePath()));
+    return stem.substr(0, leaf) + name_leaving_room(stem.substr(leaf), ending.size(), limit) + ending;
+}
 
 std::string backup_name_for(const std::string& path) { return with_suffix(path, "BAK"); }
 
@@ -91,9 +98,10 @@ bool make_backup_copy(const std::string& file, const std::string& backup) {
     return true;
 }
 
-bool is_stray_save_copy_name(const std::string& file_name, const std::string& copy_name) {
-    const size_t n = file_name.size();
-    if (n == 0 || copy_name.size() != n + 7 || copy_name.compare(0, n, file_name) != 0 || copy_name[n] != '.')
+bool is_stray_save_copy_name(const std::string& file_name, const std::string& copy_name, size_t name_limit) {
+    const std::string stem = name_leaving_room(file_name, 7, name_limit);
+    const size_t n = stem.size();
+    if (n == 0 || copy_name.size() != n + 7 || copy_name.compare(0, n, stem) != 0 || copy_name[n] != '.')
         return false;
     for (size_t i = n + 1; i < copy_name.size(); ++i) {
         const char c = copy_name[i];
@@ -132,10 +140,11 @@ int remove_stray_save_copies(const std::string& path) {
     const std::string leaf = from_qstring(target.fileName());
     if (leaf.empty()) return 0;
     const QDir folder = target.absoluteDir();
-    const QString prefix = target.fileName() + ".";
+    const size_t limit = file_name_limit(from_qstring(folder.absolutePath()));
+    const QString prefix = to_qstring(name_leaving_room(leaf, 7, limit)) + ".";
     int removed = 0;
     for (const QString& name : folder.entryList({}, QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!name.startsWith(prefix) || !is_stray_save_copy_name(leaf, from_qstring(name))) continue;
+        if (!name.startsWith(prefix) || !is_stray_save_copy_name(leaf, from_qstring(name), limit)) continue;
         const QString file = folder.filePath(name);
         if (unused_regular_file(QFile::encodeName(file)) && QFile::remove(file)) ++removed;
     }

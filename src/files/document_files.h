@@ -31,6 +31,9 @@ std::string upper_suffix(const std::string& path);
 std::string with_suffix(const std::string& path, const std::string& new_suffix);
 // ".ZKZ" kept as written; another suffix replaced, none appended.
 std::string drawing_save_name(const std::string& path);
+// "x_autosave.ZKZ" beside x.ZKZ; where the drawing's name leaves no room for
+// "_autosave.ZKZ" within the longest name the file system takes, its stem
+// is cut between characters, so that the copy can be written.
 std::string autosave_name_for(const std::string& path);
 std::string backup_name_for(const std::string& path);
 
@@ -42,10 +45,11 @@ bool is_good_drawing_file(const std::string& path);
 bool make_backup_copy(const std::string& file, const std::string& backup);
 
 // The temporary copy that a save writes beside the target before renaming it
-// over the target is named "<file name>.XXXXXX" (six letters or digits). A save
-// that was killed between the two, or one on a file system without unnamed
-// temporary files, can leave it behind.
-bool is_stray_save_copy_name(const std::string& file_name, const std::string& copy_name);
+// over the target is named "<file name>.XXXXXX" (six letters or digits; the
+// file name cut between characters where it leaves no room for them within
+// name_limit bytes, see ReplacingFile). A save that was killed between the
+// two can leave it behind.
+bool is_stray_save_copy_name(const std::string& file_name, const std::string& copy_name, size_t name_limit = 255);
 // Removes the copies that earlier saves of path left beside it, except those
 // some program still has open (a save running elsewhere). Returns how many
 // were removed.

@@ -19,7 +19,6 @@
 #include <unistd.h>
 
 #include <QFile>
-#include <QSaveFile>
 #include <QFileInfo>
 
 #include <QImage>
@@ -183,52 +182,35 @@ void write_drawing(ByteWriter& out, int& failed_objects) {
     write_body(out, f, writes_every_object(), failed_objects, [&](int32_t p) { show_save_progress(p, last_percent); });
 }
 
-// The file being saved: a temporary file beside the target, renamed over it
+// The file being saved: a scratch file beside the target, renamed over it
 // when complete (the target stays as it was until then).
 class SaveFileSink : public ByteSink {
 public:
-    explicit SaveFileSink(const std::string& path) : file_(to_qstring(path)) {
-        // Every byte goes straight to the file: the writer holds its pieces.
-        errno = 0;
-        open_ = !path.empty() && file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-        if (!open_) error_ = errno;
-    }
-    bool is_open() const { return open_; }
+    explicit SaveFileSink(const std::string& path) : file_(path) {}
+    bool is_open() const { return file_.is_open(); }
     bool put(std::string_view bytes) override {
-        errno = 0;
-        const bool whole = file_.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
-        if (whole) written_ += qint64(bytes.size());
-        else if (error_ == 0) error_ = errno;
-        return whole;
+        if (!file_.write(bytes)) return false;
+        written_ += qint64(bytes.size());
+        return true;
     }
     // The system's error number of the first call that failed (0: none known).
-    int error() const { return error_; }
+    int error() const { return file_.error(); }
     // Bytes passed on so far: the place of the next byte in the file.
     qint64 written() const { return written_; }
     // Writes `bytes` over what stands at `at` (already written), and leaves
     // the file's end where it was.
-    bool put_at(qint64 at, std::string_view bytes) {
-        if (at < 0 || at + qint64(bytes.size()) > written_ || !file_.seek(at)) return false;
-        const bool whole = file_.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
-        return file_.seek(written_) && whole;
-    }
+    bool put_at(qint64 at, std::string_view bytes) { return file_.write_at(at, bytes); }
     bool commit(bool complete) {
         if (!complete) {
-            file_.cancelWriting();
-            file_.commit();  // only removes the temporary file
+            file_.cancel();
             return false;
         }
-        errno = 0;
-        const bool committed = file_.commit();
-        if (!committed && error_ == 0) error_ = errno;
-        return committed;
+        return file_.commit();
     }
 
 private:
-    QSaveFile file_;
-    int error_ = 0;
+    ReplacingFile file_;
     qint64 written_ = 0;
-    bool open_ = false;
 };
 
 // The size of every preview: 168 × 168 pixels in 24 bits, rows of 504 bytes.
@@ -314,6 +296,28 @@ std::string encode_drawing(int& failed_objects) {
     return std::move(out.bytes);
 }
 
+namespace {
+
+// The save's message for path, its folder and name named where the cause lies in them.
+std::string failed_save_text(const std::string& path, SaveFailure cause, bool old_file_exists) {
+    const QFileInfo target(to_qstring(path));
+    return save_failed_text(cause, from_qstring(target.absolutePath()), old_file_exists, from_qstring(target.fileName()));
+}
+
+}  // namespace
+
+std::string with_write_cause(const std::string& text, const std::string& path, int error) {
+    const SaveFailure cause = save_failure_cause(path, error);
+    if (cause == SaveFailure::unknown) return text;
+    const QFileInfo target(to_qstring(path));
+    return text + "\r" +
+           save_failure_reason(cause, from_qstring(target.absolutePath()), from_qstring(target.fileName()));
+}
+
+std::string save_failed_text_of(const std::string& path, int error, bool old_file_exists) {
+    return failed_save_text(path, save_failure_cause(path, error), old_file_exists);
+}
+
 bool sync_folder_of(const std::string& path) {
     const QString folder = QFileInfo(to_qstring(path)).absolutePath();
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -327,7 +331,12 @@ SaveFailure save_failure_cause(const std::string& path, int error) {
     const QFileInfo target(to_qstring(path));
     const QByteArray folder = QFile::encodeName(target.absolutePath());
     struct stat st {};
-    if (::stat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return SaveFailure::missing_folder;
+    if (::stat(folder.constData(), &st) != 0)
+        return errno == ENAMETOOLONG ? SaveFailure::name_too_long : SaveFailure::missing_folder;
+    if (!S_ISDIR(st.st_mode)) return SaveFailure::missing_folder;
+    if (error == ENAMETOOLONG ||
+        QFile::encodeName(target.fileName()).size() > qsizetype(file_name_limit(from_qstring(target.absolutePath()))))
+        return SaveFailure::name_too_long;
     if (error == ENOSPC || error == EDQUOT) return SaveFailure::disk_full;
     if (error == ENOMEM) return SaveFailure::out_of_memory;
     struct statvfs fs {};
@@ -404,8 +413,7 @@ bool write_attempt(const std::string& path, bool& beside_preview, int& failed, S
 
 void report_failed_save(const std::string& path, SaveFailure cause, bool old_file_exists) noexcept {
     try {
-        const std::string folder = from_qstring(QFileInfo(to_qstring(path)).absolutePath());
-        show_message(save_failed_text(cause, folder, old_file_exists), MessageKind::Error);
+        show_message(failed_save_text(path, cause, old_file_exists), MessageKind::Error);
     } catch (...) {
         // Not even the message could be made: the plain words at least.
         try {

@@ -9,6 +9,7 @@
 //   write_drawing_file               to a file; false (after the message) when it failed;
 //                                    removes the stray copies of interrupted saves first
 //   save_failure_cause               why a file could not be written there
+//   with_write_cause, save_failed_text_of   a failed write's message with its cause
 //   sync_folder_of                   the folder entry of a renamed file to the disk
 //   encode_drawing                   the file's bytes in memory; the number of objects that could not be written
 //   render_preview_picture           the preview as BMP file bytes
@@ -31,6 +32,12 @@ bool write_drawing_file(const std::string& path);
 // (0 when none is known) and the state of its folder: a missing folder, a
 // read-only file system, folder or file, a full disk.
 SaveFailure save_failure_cause(const std::string& path, int error);
+// A route's own sentence for a failed write of path, and on its own line
+// the cause where the system tells one (the text alone where it does not).
+std::string with_write_cause(const std::string& text, const std::string& path, int error);
+// The save's message for a failed write of path (save_failed_text), for the
+// routes that write another format with the save's words.
+std::string save_failed_text_of(const std::string& path, int error, bool old_file_exists);
 
 // Flushes the entry of the file's folder to the disk (after the rename of a
 // saved file); false when the folder cannot be opened or synced.

@@ -27,6 +27,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "files/drawing_writer.h"
 #include "macro/macro_runner.h"
 #include "mainwindow/context_menus.h"
 #include "mainwindow/fenster.h"
@@ -332,16 +333,17 @@ void TMakroeditor::SpeichernClick() {
     const bool compiled = suffix.compare(QStringLiteral("mak"), Qt::CaseInsensitive) == 0 ||
                           (suffix.compare(QStringLiteral("psq"), Qt::CaseInsensitive) != 0 && chosen.filter_index == 2);
     bool ok = false;
+    int error = 0;
     if (compiled) {
         const MacroProgram program = compile();
         show_program(program);
-        ok = write_macro_program_file(path, program);
+        ok = write_macro_program_file(path, program, &error);
     } else {
-        ok = write_macro_source_file(path, Quelltext->toPlainText());
+        ok = write_macro_source_file(path, Quelltext->toPlainText(), &error);
     }
     if (!ok) {
-        show_message("Die Datei \"" + path + "\" konnte nicht gespeichert werden.", MessageKind::Error,
-                     MessageButtons::Ok);
+        show_message(with_write_cause("Die Datei \"" + path + "\" konnte nicht gespeichert werden.", path, error),
+                     MessageKind::Error, MessageButtons::Ok);
         return;
     }
     settings.paths.macro_folder = folder_of(path);

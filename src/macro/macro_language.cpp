@@ -163,10 +163,10 @@ bool read_macro_program_file(const std::string& path, MacroProgram& program) {
     return true;
 }
 
-bool write_macro_program_file(const std::string& path, const MacroProgram& program) {
+bool write_macro_program_file(const std::string& path, const MacroProgram& program, int* error) {
     std::string bytes;
     for (const std::string& item : program.items) bytes += utf8_to_cp1252(item) + "\r\n";
-    return write_file_atomically(path, bytes);
+    return write_file_atomically(path, bytes, error);
 }
 
 bool read_macro_source_file(const std::string& path, QString& source) {
@@ -179,7 +179,7 @@ bool read_macro_source_file(const std::string& path, QString& source) {
     return true;
 }
 
-bool write_macro_source_file(const std::string& path, const QString& source) {
+bool write_macro_source_file(const std::string& path, const QString& source, int* error) {
     std::string bytes;
     const QStringList lines = source.split(QLatin1Char('\n'));
     for (int i = 0; i < lines.size(); ++i) {
@@ -187,7 +187,7 @@ bool write_macro_source_file(const std::string& path, const QString& source) {
         if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
         bytes += utf8_to_cp1252(from_qstring(line)) + "\r\n";
     }
-    return write_file_atomically(path, bytes);
+    return write_file_atomically(path, bytes, error);
 }
 
 }  // namespace zk

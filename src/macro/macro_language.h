@@ -85,10 +85,10 @@ std::vector<std::string> split_lines(const std::string& text);
 // ".MAK": one item per line, CR LF, Windows-1252. Reading sets length to the
 // number of lines read. False when the file cannot be read or written.
 bool read_macro_program_file(const std::string& path, MacroProgram& program);
-bool write_macro_program_file(const std::string& path, const MacroProgram& program);
+bool write_macro_program_file(const std::string& path, const MacroProgram& program, int* error = nullptr);
 
 // ".PSQ": the source's lines, CR LF, Windows-1252.
 bool read_macro_source_file(const std::string& path, QString& source);
-bool write_macro_source_file(const std::string& path, const QString& source);
+bool write_macro_source_file(const std::string& path, const QString& source, int* error = nullptr);
 
 }  // namespace zk

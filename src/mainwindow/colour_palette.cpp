@@ -14,7 +14,6 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QCheckBox>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
@@ -22,6 +21,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "files/drawing_writer.h"
 #include "mainwindow/command_enabling.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/help.h"
@@ -34,6 +34,7 @@
 #include "model/state/state.h"
 #include "platform/codepage.h"
 #include "platform/desktop.h"
+#include "platform/folders.h"
 #include "platform/message.h"
 #include "platform/qt_canvas.h"
 #include "render/picture_drawing.h"
@@ -235,14 +236,12 @@ std::optional<std::vector<TColor>> read_palette_file(const std::string& path) {
     return colours;
 }
 
-bool write_palette_file(const std::string& path, const std::array<TColor, 46>& colours) {
+bool write_palette_file(const std::string& path, const std::array<TColor, 46>& colours, int* error) {
     QByteArray bytes;
     bytes.append(char(5)).append("NBPAL").append(2, char(0)).append(char(palette_size));
     for (int n = 1; n <= palette_size; ++n)
         for (int shift = 0; shift < 32; shift += 8) bytes.append(char((colours[size_t(n)] >> shift) & 0xFF));
-    QSaveFile f(to_qstring(path));
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    return f.write(bytes) == bytes.size() && f.commit();
+    return write_file_atomically(path, std::string_view(bytes.constData(), size_t(bytes.size())), error);
 }
 
 void SpeedButton1Click() {
@@ -265,8 +264,9 @@ void SpeedButton2Click() {
         confirmed_save_name(ask_file_choice(FileDialogKind::Save, "Farbpalette speichern", "", palette_filter),
                             palette_filter);
     if (path.empty()) return;
-    if (!write_palette_file(path, state.document.palette_colours))
-        show_message(msg_palette_not_written, MessageKind::Error, MessageButtons::Ok);
+    int error = 0;
+    if (!write_palette_file(path, state.document.palette_colours, &error))
+        show_message(with_write_cause(msg_palette_not_written, path, error), MessageKind::Error, MessageButtons::Ok);
 }
 
 // ---- gradient preview

@@ -40,7 +40,7 @@ void SpeedButton3Click();
 // The colours a palette file carries (entries 1..count, at most 45); nothing
 // when the file is no palette or ends before its colours.
 std::optional<std::vector<TColor>> read_palette_file(const std::string& path);
-bool write_palette_file(const std::string& path, const std::array<TColor, 46>& colours);
+bool write_palette_file(const std::string& path, const std::array<TColor, 46>& colours, int* error = nullptr);
 void SpeedButton1Click();
 void SpeedButton2Click();
 

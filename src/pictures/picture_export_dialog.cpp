@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "files/document_files.h"
+#include "files/drawing_writer.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/form_factory.h"
 #include "mainwindow/help.h"
@@ -428,8 +429,9 @@ bool export_picture_file(const PictureEncoding& dialog_choice) {
         show_message(system_texts.msg_bitmap_memory, MessageKind::Warning);
         return false;
     }
-    if (!write_file_atomically(name, bytes)) {
-        show_message("Die Datei kann nicht geschrieben werden.\r" + name);
+    int error = 0;
+    if (!write_file_atomically(name, bytes, &error)) {
+        show_message(with_write_cause("Die Datei kann nicht geschrieben werden.\r" + name, name, error));
         return false;
     }
     return true;

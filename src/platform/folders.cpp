@@ -5,7 +5,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -27,23 +27,12 @@ namespace {
 bool modes_refused = false;
 int scripted_batch_error = 0;
 
-bool save_bytes(const QString& path, const char* data, qint64 size) {
-    // QSaveFile syncs the file before it renames it into place.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(data, size) != size) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
 bool copy_file_atomically(const QString& from, const QString& to) {
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly)) return false;
     const QByteArray bytes = source.readAll();
     if (source.error() != QFileDevice::NoError) return false;
-    return save_bytes(to, bytes.constData(), bytes.size());
+    return write_file_atomically(from_qstring(to), std::string_view(bytes.constData(), size_t(bytes.size())));
 }
 
 }  // namespace
@@ -97,9 +86,152 @@ std::string temp_file_path(const std::string& name) {
 
 std::string program_ini_path() { return program_folder() + "/zelkora.INI"; }
 
-bool write_file_atomically(const std::string& path, const std::string& bytes) {
-    if (path.empty()) return false;
-    return save_bytes(to_qstring(path), bytes.data(), static_cast<qint64>(bytes.size()));
+size_t file_name_limit(const std::string& folder) {
+    const long limit = ::pathconf(QFile::encodeName(to_qstring(folder)).constData(), _PC_NAME_MAX);
+    return limit > 0 ? size_t(limit) : size_t(255);
+}
+
+std::string name_leaving_room(const std::string& file_name, size_t room, size_t name_limit) {
+    if (file_name.size() + room <= name_limit) return file_name;
+    size_t cut = name_limit > room ? name_limit - room : 0;
+    while (cut > 0 && (static_cast<unsigned char>(file_name[cut]) & 0xC0) == 0x80) --cut;
+    return file_name.substr(0, cut);
+}
+
+namespace {
+
+// The mode the user's umask gives a new file.
+mode_t new_file_mode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// Where a symbolic link leads, through a chain of them; the path itself
+// when it is none.
+QString final_target(const QString& path) {
+    QFileInfo info(path);
+    for (int depth = 0; depth < 128 && info.isSymLink(); ++depth) info.setFile(info.symLinkTarget());
+    return info.isSymLink() ? path : info.absoluteFilePath();
+}
+
+}  // namespace
+
+ReplacingFile::ReplacingFile(const std::string& path) {
+    if (path.empty()) {
+        fail(ENOENT);
+        return;
+    }
+    const QFileInfo target(final_target(to_qstring(path)));
+    target_ = from_qstring(target.absoluteFilePath());
+    const std::string folder = from_qstring(target.absolutePath());
+    const QByteArray encoded_target = QFile::encodeName(target.absoluteFilePath());
+    struct stat st {};
+    if (::stat(encoded_target.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            fail(EISDIR);
+            return;
+        }
+        // A file the user may not write stays as it is, though the folder
+        // would let it be replaced.
+        if (::access(encoded_target.constData(), W_OK) != 0) {
+            fail(errno);
+            return;
+        }
+        replaces_ = true;
+        kept_mode_ = unsigned(st.st_mode & 07777);
+    }
+    const std::string leaf = from_qstring(target.fileName());
+    const size_t limit = file_name_limit(folder);
+    if (QFile::encodeName(to_qstring(leaf)).size() > qsizetype(limit)) {
+        fail(ENAMETOOLONG);
+        return;
+    }
+    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    const std::string stem = folder + "/" + name_leaving_room(leaf, 7, limit) + ".";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = stem;
+        for (int k = 0; k < 6; ++k) name += letters[QRandomGenerator::global()->bounded(62)];
+        // Private until complete: the mode comes at the commit.
+        const int fd = ::open(QFile::encodeName(to_qstring(name)).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            fd_ = fd;
+            scratch_ = std::move(name);
+            return;
+        }
+        if (errno != EEXIST) {
+            fail(errno);
+            return;
+        }
+    }
+    fail(EEXIST);
+}
+
+ReplacingFile::~ReplacingFile() { cancel(); }
+
+bool ReplacingFile::fail(int error) {
+    if (error_ == 0) error_ = error != 0 ? error : EIO;
+    return false;
+}
+
+bool ReplacingFile::put(int64_t at, std::string_view bytes) {
+    if (fd_ < 0) return fail(EBADF);
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, off_t(at + int64_t(done)));
+        if (n > 0)
+            done += size_t(n);
+        else if (n == 0 || errno != EINTR)
+            return fail(n == 0 ? EIO : errno);
+    }
+    return true;
+}
+
+bool ReplacingFile::write(std::string_view bytes) {
+    if (!put(end_, bytes)) return false;
+    end_ += int64_t(bytes.size());
+    return true;
+}
+
+bool ReplacingFile::write_at(int64_t at, std::string_view bytes) {
+    if (at < 0 || at + int64_t(bytes.size()) > end_) return fail(EINVAL);
+    return put(at, bytes);
+}
+
+bool ReplacingFile::commit() {
+    if (fd_ < 0) return fail(EBADF);
+    bool ok = error_ == 0;
+    if (ok && ::fsync(fd_) != 0) ok = fail(errno);
+    if (ok) {
+        // A file system that holds no modes (a stick, a share) refuses this;
+        // that never fails the write: the diagnostics log notes it.
+        const mode_t mode = replaces_ ? mode_t(kept_mode_) : new_file_mode();
+        const int refused = modes_refused ? EPERM : ::fchmod(fd_, mode) == 0 ? 0 : errno;
+        if (refused != 0) record_fault("file mode", target_ + ": " + std::strerror(refused));
+    }
+    if (::close(fd_) != 0 && ok) ok = fail(errno);
+    fd_ = -1;
+    const QByteArray scratch = QFile::encodeName(to_qstring(scratch_));
+    if (ok && std::rename(scratch.constData(), QFile::encodeName(to_qstring(target_)).constData()) != 0)
+        ok = fail(errno);
+    if (!ok) ::unlink(scratch.constData());
+    scratch_.clear();
+    return ok;
+}
+
+void ReplacingFile::cancel() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    fd_ = -1;
+    ::unlink(QFile::encodeName(to_qstring(scratch_)).constData());
+    scratch_.clear();
+}
+
+bool write_file_atomically(const std::string& path, std::string_view bytes, int* error) {
+    ReplacingFile file(path);
+    const bool ok = file.is_open() && file.write(bytes) && file.commit();
+    if (error) *error = ok ? 0 : file.error();
+    return ok;
 }
 
 namespace {
@@ -235,14 +367,6 @@ bool FileBatch::commit(size_t* placed) {
 }
 
 
-
-void give_new_file_mode(const std::string& path) {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    int refused = EPERM;
-    if (!modes_refused) refused = ::chmod(QFile::encodeName(to_qstring(path)).constData(), 0666 & ~mask) == 0 ? 0 : errno;
-    if (refused != 0) record_fault("file mode", path + ": " + std::strerror(refused));
-}
 
 void script_refused_file_modes(bool on) { modes_refused = on; }
 

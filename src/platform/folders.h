@@ -30,9 +30,57 @@ std::string temp_file_path(const std::string& name);
 // The program's INI in the program folder.
 std::string program_ini_path();
 
-// Writes to a temporary file beside path and renames it over path when
-// complete, synced to the disk; on failure the old file stays as it was.
-bool write_file_atomically(const std::string& path, const std::string& bytes);
+// A file written whole or not at all: its bytes go to a scratch file in the
+// target's folder, which is synced and renamed over the target once
+// complete; until then the target stays as it was. The scratch file is
+// named after the target, cut between characters where the target's name
+// leaves no room for ".XXXXXX" within the longest name the file system
+// takes, so every name the file system takes for the target can be
+// written (and written over). A target that is a symbolic link is written
+// where the link leads. The file keeps the mode of the file it replaces; a
+// new one gets the mode the user's umask gives new files.
+class ReplacingFile {
+public:
+    explicit ReplacingFile(const std::string& path);
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+    ~ReplacingFile();  // a scratch file never committed goes
+
+    bool is_open() const { return fd_ >= 0; }
+    // The system's error number of the first step that failed (0: none).
+    // ENAMETOOLONG: the target's name is longer than the file system takes.
+    int error() const { return error_; }
+    // Where the bytes go until the commit, for a writer that opens its file by name.
+    const std::string& scratch_path() const { return scratch_; }
+    bool write(std::string_view bytes);
+    // Writes over bytes already written; the next write goes on at the end.
+    bool write_at(int64_t at, std::string_view bytes);
+    // False when the file could not be completed or put in place: the
+    // target is then as it was, and the scratch file is gone.
+    bool commit();
+    void cancel();
+
+private:
+    bool fail(int error);
+    bool put(int64_t at, std::string_view bytes);
+    std::string target_, scratch_;
+    int fd_ = -1;
+    int error_ = 0;
+    int64_t end_ = 0;
+    unsigned kept_mode_ = 0;  // the mode of the file replaced
+    bool replaces_ = false;
+};
+
+// The longest file name, in bytes, the file system of `folder` takes.
+size_t file_name_limit(const std::string& folder);
+// The file name, cut between characters where needed to leave `room` bytes
+// for what follows it within name_limit bytes: a scratch file is named
+// name_leaving_room(name, 7, limit) + ".XXXXXX".
+std::string name_leaving_room(const std::string& file_name, size_t room, size_t name_limit);
+
+// The bytes as the file at path (a ReplacingFile); on failure the old file
+// stays as it was, and `error` learns the system's error number.
+bool write_file_atomically(const std::string& path, std::string_view bytes, int* error = nullptr);
 
 // Many files written into one folder as one batch (the entries of an
 // archive). Each is written into a private folder made for the batch inside
@@ -82,11 +130,8 @@ private:
     size_t made_ = 0;  // temporary files numbered 0..made_-1
 };
 
-// Gives a file written private (a temporary file, mode 0600) the mode the
-// user's umask gives new files. A file system that cannot hold modes refuses
-// it; that never fails the write: the diagnostics log notes it, nothing more.
-void give_new_file_mode(const std::string& path);
-// Tests: while on, give_new_file_mode is refused as by such a file system.
+// Tests: while on, every ReplacingFile's mode is refused as by a file
+// system that holds no modes.
 void script_refused_file_modes(bool on);
 // Tests: while not 0, every file a FileBatch writes fails with this error
 // number, as on a full disk (ENOSPC) or a read-only folder (EACCES, EROFS).

@@ -19,6 +19,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "files/drawing_writer.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/help.h"
 #include "model/state/state.h"
@@ -233,8 +234,9 @@ bool export_bill_of_materials(const std::string& path, const std::vector<BomRow>
         return false;
     }
     const std::string page = bill_of_materials_html(rows, all_named_groups, details, drawing_name);
-    if (!write_file_atomically(path, utf8_to_cp1252(page))) {
-        message = "Die Stückliste kann nicht gespeichert werden.\r" + path;
+    int error = 0;
+    if (!write_file_atomically(path, utf8_to_cp1252(page), &error)) {
+        message = with_write_cause("Die Stückliste kann nicht gespeichert werden.\r" + path, path, error);
         return false;
     }
     return true;

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -42,21 +41,28 @@ bool packed_kind(const QString& file_name, int kind) {
 // here; only the disk or the folder stood in the way.
 std::string why_not_written(const std::string& folder, const std::vector<FileBatch::Failure>& failures) {
     std::vector<std::string> causes;
-    std::string too_long, folders;
+    std::vector<std::string> too_long, folders;
     for (const FileBatch::Failure& f : failures) {
         if (f.error == ENAMETOOLONG && !f.name.empty()) {
-            too_long += "\r" + f.name;
+            too_long.push_back(f.name);
         } else if ((f.error == EISDIR || f.error == ENOTEMPTY || f.error == EEXIST) && !f.name.empty()) {
-            folders += "\r" + f.name;
+            folders.push_back(f.name);
         } else {
-            const std::string why = save_failure_reason(save_failure_cause(f.path, f.error), folder);
+            const std::string why = save_failure_reason(save_failure_cause(f.path, f.error), folder,
+                                                        from_qstring(QFileInfo(to_qstring(f.path)).fileName()));
             if (std::find(causes.begin(), causes.end(), why) == causes.end()) causes.push_back(why);
         }
     }
+    // The sentence, in the singular or the plural, and the names after it.
+    const auto listed = [](const char* one, const char* several, const std::vector<std::string>& names) {
+        std::string text = names.size() == 1 ? one : several;
+        for (const std::string& n : names) text += "\r" + n;
+        return text;
+    };
     std::string out;
     for (const std::string& why : causes) out += "\r" + why;
-    if (!too_long.empty()) out += std::string("\r") + msg_archive_name_too_long + too_long;
-    if (!folders.empty()) out += std::string("\r") + msg_archive_folder_at_name + folders;
+    if (!too_long.empty()) out += "\r" + listed(msg_name_too_long, msg_names_too_long, too_long);
+    if (!folders.empty()) out += "\r" + listed(msg_folder_at_name, msg_folders_at_names, folders);
     if (out.empty()) out = "\r" + save_failure_reason(SaveFailure::unknown, folder);
     return out;
 }
@@ -96,8 +102,9 @@ ArchiveResult pack_catalogue(int kind, const std::string& folder) {
         out.raw(std::string_view(bytes.constData(), size_t(bytes.size())));
     }
     const std::string path = from_qstring(dir.filePath(to_qstring(archive_name(kind))));
-    if (!write_file_atomically(path, out.bytes)) {
-        r.message = "Das Archiv kann nicht geschrieben werden:\r" + path;
+    int error = 0;
+    if (!write_file_atomically(path, out.bytes, &error)) {
+        r.message = with_write_cause("Das Archiv kann nicht geschrieben werden:\r" + path, path, error);
         return r;
     }
     // The archive as it stands on disk must be what was packed before any source goes.

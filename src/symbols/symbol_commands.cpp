@@ -23,6 +23,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "files/drawing_writer.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/main_menu.h"
 #include "mainwindow/surface.h"
@@ -336,8 +337,9 @@ bool save_symbol_file(const std::string& path) {
         state.attributes.next_group_name = name;
         if (!group_selection()) scope.abandon();
     }
-    if (!write_symbol_file(path, current_symbol_scale())) {
-        show_message("Das Symbol kann nicht gespeichert werden.\r" + path);
+    int error = 0;
+    if (!write_symbol_file(path, current_symbol_scale(), &error)) {
+        show_message(with_write_cause("Das Symbol kann nicht gespeichert werden.\r" + path, path, error));
         return false;
     }
     return true;

@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "files/drawing_writer.h"
 #include "model/edits/transform_edits.h"
 #include "model/edits/undo.h"
 #include "model/selection/extents.h"
@@ -74,7 +75,7 @@ std::string converted_name(const std::string& file_name) {
     return (file_name.size() >= 4 ? file_name.substr(0, file_name.size() - 4) : std::string()) + ".ZKS";
 }
 
-bool convert_symbol_file(const std::string& source, const std::string& target) {
+bool convert_symbol_file(const std::string& source, const std::string& target, int* error) {
     ScratchDrawing scratch;
     // A source that cannot be read is written with what was read of it.
     const SymbolReadResult r = insert_symbol_file(source);
@@ -89,7 +90,7 @@ bool convert_symbol_file(const std::string& source, const std::string& target) {
     if (anything_selected()) group_selection();
     // A source that held nothing readable still gives a (empty) symbol file.
     const std::string bytes = symbol_bytes_of_selection(s, true);
-    return write_file_atomically(target, bytes);
+    return write_file_atomically(target, bytes, error);
 }
 
 // ---- the dialog -------------------------------------------------------------------------
@@ -226,8 +227,9 @@ void TSymbolkonverterdialog::Button1Click() {
         Label2->setText(to_qstring(target_name));
         QApplication::processEvents();
         const std::string target = converter_target_folder + "/" + target_name;
-        if (!convert_symbol_file(converter_source_folder + "/" + name, target)) {
-            show_message("Die Symboldatei kann nicht geschrieben werden:\r" + target);
+        int error = 0;
+        if (!convert_symbol_file(converter_source_folder + "/" + name, target, &error)) {
+            show_message(with_write_cause("Die Symboldatei kann nicht geschrieben werden:\r" + target, target, error));
             return;
         }
     }

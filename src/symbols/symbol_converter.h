@@ -29,7 +29,7 @@ std::string converted_name(const std::string& file_name);
 // at the current layer's scale. The open drawing is not touched: the
 // conversion runs in a scratch drawing that is put back afterwards. False
 // when the target could not be written.
-bool convert_symbol_file(const std::string& source, const std::string& target);
+bool convert_symbol_file(const std::string& source, const std::string& target, int* error = nullptr);
 
 class TSymbolkonverterdialog : public QDialog {
 public:

@@ -614,10 +614,10 @@ std::string symbol_bytes_of_selection(double scale, bool even_if_empty) {
     return std::move(out.bytes);
 }
 
-bool write_symbol_file(const std::string& path, double scale) {
+bool write_symbol_file(const std::string& path, double scale, int* error) {
     const std::string bytes = symbol_bytes_of_selection(scale);
     if (bytes.empty()) return false;
-    return write_file_atomically(path, bytes);
+    return write_file_atomically(path, bytes, error);
 }
 
 }  // namespace zk

@@ -96,7 +96,7 @@ std::string symbol_bytes_of_selection(double scale, bool even_if_empty = false);
 // The scale a symbol is saved at: the current layer's, else the drawing's.
 double current_symbol_scale();
 // The same written to a file, whole or not at all. False when it could not be written.
-bool write_symbol_file(const std::string& path, double scale);
+bool write_symbol_file(const std::string& path, double scale, int* error = nullptr);
 
 // The selection drawn in its own colours, its larger side 56 pixels long,
 // on white, 64 x 64 pixels.

@@ -185,9 +185,10 @@ TEST_F(DxfEntityCases, LayerNamesOutsideTheCodePageStayDistinctThroughTheExport)
     NEED_EZDXF();
     // Sub-layers whose names differ only in characters outside the code
     // page, beyond U+FFFF (escapes of their surrogate pairs) or in case, one
-    // line on each.
+    // line on each; and the user's own "a_b" after "a\b", whose "\" goes as
+    // "_", and "a/b" after both.
     const std::vector<std::string> names = {"Стена", "Стены", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x81", "Wand", "WAND",
-                                            "a/b"};
+                                            "a\\b", "a_b", "a/b"};
     state.layers.layer_names[1] = "Plan";
     begin_undo_step();
     for (size_t s = 0; s < names.size(); ++s) {
@@ -200,13 +201,20 @@ TEST_F(DxfEntityCases, LayerNamesOutsideTheCodePageStayDistinctThroughTheExport)
     }
     const std::string file = path("ebenen.dxf");
     ASSERT_TRUE(export_dxf_file(file));
-    // The one name whose "/" goes as "_" is named.
+    // Every name the file holds otherwise is named: those whose "\" or "/"
+    // went as "_", and those given a number, with the name they got.
     EXPECT_EQ(take_shown_messages(),
               std::vector<std::string>{"Beim DXF-Export geändert, da DXF-Ebenennamen die Zeichen < > / \\ \" : ; ? * "
-                                       "| = ` nicht enthalten dürfen (an ihrer Stelle steht \"_\"):\r\"Plan - a/b\""});
+                                       "| = ` nicht enthalten dürfen (an ihrer Stelle steht \"_\"):\r\"Plan - a\\b\"\r"
+                                       "\"Plan - a/b\"\r"
+                                       "Beim DXF-Export umbenannt, da eine andere Ebene in der DXF-Datei schon so heißt "
+                                       "(DXF unterscheidet Groß- und Kleinbuchstaben nicht):\r"
+                                       "\"Plan - WAND\" als \"Plan - WAND (2)\"\r"
+                                       "\"Plan - a_b\" als \"Plan - a_b (2)\"\r"
+                                       "\"Plan - a/b\" als \"Plan - a_b (3)\""});
     const std::vector<std::string> expected = {"Plan - Стена", "Plan - Стены", "Plan - \xF0\x9F\x98\x80",
                                                "Plan - \xF0\x9F\x98\x81", "Plan - Wand", "Plan - WAND (2)",
-                                               "Plan - a_b"};
+                                               "Plan - a_b", "Plan - a_b (2)", "Plan - a_b (3)"};
     // ezdxf's recovering reader decodes the escapes of the older format
     // (one code unit each, a surrogate pair joined as UTF-16); the names are
     // then valid and the file needs no repair.

@@ -167,7 +167,17 @@ TEST_F(DxfWriterCuts, ALongLayerNameIsCutBetweenCharactersWithinItsBytesAndItsTw
         }
         const std::string file = path("ebenen.dxf");
         ASSERT_TRUE(export_dxf_file(file));
-        take_shown_messages();  // the export names what it cut (checked elsewhere)
+        // The export names what it cut (checked elsewhere) and every twin it
+        // gave a number, the number in view after the name's start.
+        const std::vector<std::string> shown = take_shown_messages();
+        ASSERT_EQ(shown.size(), 1u);
+        const QStringList told = to_qstring(shown[0]).split(QLatin1Char('\r'));
+        const qsizetype heading = told.indexOf(
+            "Beim DXF-Export umbenannt, da eine andere Ebene in der DXF-Datei schon so heißt (DXF unterscheidet "
+            "Groß- und Kleinbuchstaben nicht):");
+        ASSERT_GE(heading, 0);
+        EXPECT_EQ(told.size() - heading - 1, 18);
+        for (qsizetype k = heading + 1; k < told.size(); ++k) EXPECT_TRUE(told[k].endsWith("... (2)\"")) << from_qstring(told[k]);
         const std::vector<DxfPair> pairs = dxf_pairs(file_bytes(file));
         std::set<std::string> table;  // the layer table's names as the file has them
         std::map<std::string, std::string> decoded_of;

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <cmath>
 #include <memory>
@@ -592,6 +595,34 @@ TEST_F(ExchangeFidelity, AnExportedDxfGetsTheModeOfANewFile) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
 }
 
+
+// An export the file system cuts short (here: the process may write no file
+// larger than a limit) leaves the DXF that was there as it was and says it
+// failed; the next export, with room, writes the whole file.
+TEST_F(ExchangeFidelity, ADxfExportCutShortKeepsTheOldFileAndSaysSo) {
+    begin_undo_step();
+    stamp_new_object(add_line_object(test::line_in(0), 4800, 4900, 4900, 4950));
+    const std::string file = path("kurz.dxf");
+    ASSERT_TRUE(export_dxf_file(file));
+    const std::string old_bytes = file_bytes(file);
+    for (int i = 0; i < 3000; ++i) stamp_new_object(add_line_object(test::line_in(0), 4800 + i, 4900, 4900, 4950));
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit limited = before;
+    limited.rlim_cur = 64 * 1024;
+    const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool written = export_dxf_file(file);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous_handler);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{"DXF-Export-Error 3"});
+    EXPECT_TRUE(file_bytes(file) == old_bytes);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kurz.dxf"});
+    ASSERT_TRUE(export_dxf_file(file));
+    EXPECT_GT(file_bytes(file).size(), size_t(64 * 1024));
+    EXPECT_EQ(file_bytes(file).substr(file_bytes(file).size() - 8), "  0\nEOF\n");
+}
 
 // ---- the budget of what a DXF import creates ---------------------------------------------
 

@@ -383,7 +383,9 @@ TEST_F(MbaWriter, FileIsWrittenWholeOrNotAtAll) {
     ASSERT_TRUE(write_mba_file(path));
     EXPECT_EQ(test::file_bytes(path), write());
     EXPECT_FALSE(write_mba_file(dir.path().toStdString() + "/missing/plan.mba"));
-    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{"Fehler beim Speichern aufgetreten!"});
+    EXPECT_EQ(take_shown_messages(),
+              std::vector<std::string>{"Fehler beim Speichern aufgetreten!\r\n\r\nDer Ordner \"" + dir.path().toStdString() +
+                                       "/missing\" existiert nicht.\r\n\r\nEs wurde keine Datei angelegt."});
 }
 
 }  // namespace

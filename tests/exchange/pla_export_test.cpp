@@ -234,7 +234,9 @@ TEST_F(PlaExport, NativeReaderReadsThePlanBack) {
 TEST_F(PlaExport, FailedWriteIsReported) {
     QTemporaryDir dir;
     EXPECT_FALSE(write_pla_file(dir.path().toStdString() + "/missing/plan.pla"));
-    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{"Fehler beim Speichern aufgetreten!"});
+    EXPECT_EQ(take_shown_messages(),
+              std::vector<std::string>{"Fehler beim Speichern aufgetreten!\r\n\r\nDer Ordner \"" + dir.path().toStdString() +
+                                       "/missing\" existiert nicht.\r\n\r\nEs wurde keine Datei angelegt."});
     EXPECT_EQ(state.ops.file_io_active, 0);
 }
 

@@ -477,7 +477,9 @@ TEST_F(QrxFile, FileIsWrittenWholeOrNotAtAll) {
     ASSERT_TRUE(write_qrx_file(path));
     EXPECT_TRUE(is_qrx_file(test::file_bytes(path)));
     EXPECT_FALSE(write_qrx_file(dir.path().toStdString() + "/missing/plan.qrx"));
-    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{"Fehler beim Speichern aufgetreten!"});
+    EXPECT_EQ(take_shown_messages(),
+              std::vector<std::string>{"Fehler beim Speichern aufgetreten!\r\n\r\nDer Ordner \"" + dir.path().toStdString() +
+                                       "/missing\" existiert nicht.\r\n\r\nEs wurde keine Datei angelegt."});
 }
 
 }  // namespace

@@ -348,6 +348,111 @@ TEST_F(SaveFileNames, TheDxfExportIntoAFolderSaysItIsAFolder) {
     EXPECT_TRUE(QDir(to_qstring(path("plan.DXF"))).isEmpty());
 }
 
+// Every name the file system takes is written on every route, also over a
+// file of that name and at its limit of 255 bytes (a scratch file named
+// after it would be longer); a name one byte beyond, and a folder that is
+// not there, are refused with their cause after the route's own sentence.
+TEST_F(SaveFileNames, EveryNameTheFileSystemTakesIsWrittenAndARefusalNamesItsCause) {
+    ASSERT_NE(Makroeditor, nullptr);
+    struct Route {
+        std::string label;
+        std::function<void(const std::string& typed)> save;
+        std::string suffix;
+        // The message, "%p" standing for the path and "%c" for the cause.
+        std::string said;
+    };
+    const std::string save = "Fehler beim Speichern aufgetreten!\r\n\r\n%c\r\n\r\nEs wurde keine Datei angelegt.";
+    const std::vector<std::string> sentences = {
+        save,
+        "DXF-Export-Error 3\r%c",
+        "Die Datei kann nicht geschrieben werden.\r%p\r%c",
+        "Die Datei kann nicht geschrieben werden.\r%p\r%c",
+        "DXF-Export-Error 3\r%c",
+        "DXF-Export-Error 3\r%c",
+        save,
+        save,
+        "Die Datei kann nicht geschrieben werden.\r%p\r%c",
+        "Die Datei kann nicht geschrieben werden.\r%p\r%c",
+        "Die Stückliste kann nicht gespeichert werden.\r%p\r%c",
+        "Die Datei \"%p\" konnte nicht gespeichert werden.\r%c",
+        "Die Datei \"%p\" konnte nicht gespeichert werden.\r%c",
+        "Die Farbpalette konnte nicht gespeichert werden.\r%c",
+        "Die Datei %p konnte nicht gespeichert werden.\r%c",
+        "Die Datei konnte nicht gespeichert werden: %p\r%c",
+    };
+    std::vector<Route> routes;
+    const std::vector<Command> dialogs = commands();
+    ASSERT_EQ(dialogs.size(), sentences.size());
+    for (size_t k = 0; k < dialogs.size(); ++k) {
+        const Command& c = dialogs[k];
+        routes.push_back({c.label, [this, c](const std::string& typed) { run(c, typed); }, c.suffix, sentences[k]});
+    }
+    routes.push_back({"Zeichnung speichern",
+                      [this](const std::string& typed) {
+                          window->drawing_file_name = path(typed);
+                          window->save_command_enabled = true;
+                          window->action("Sichern1")->trigger();
+                      },
+                      "ZKZ", save});
+    routes.push_back({"Symbol speichern",
+                      [this](const std::string& typed) {
+                          select_all();
+                          compute_selection_extents();
+                          script_file_dialog_answers({path(typed)});
+                          Definieren1Click(*window);
+                          ASSERT_EQ(take_file_dialog_requests().size(), 1u);
+                      },
+                      "ZKS", "Das Symbol kann nicht gespeichert werden.\r%p\r%c"});
+
+    const auto umlauts = [](int n) { return from_qstring(QString(n, QChar(0xE4))); };
+    const std::string missing = from_qstring(folder.path()) + "/fehlt";
+    QStringList written;
+    for (const Route& r : routes) {
+        SCOPED_TRACE(r.label);
+        const std::string dot_suffix = "." + r.suffix;
+        // 251 and 255 bytes, the second over a file of that name.
+        for (const std::string& typed : {umlauts(123) + "a" + dot_suffix, umlauts(125) + "a" + dot_suffix}) {
+            SCOPED_TRACE(typed.size());
+            const bool over = typed.size() == 255;
+            if (over) put(typed);
+            r.save(typed);
+            EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
+            const std::string bytes = this->bytes(typed);
+            EXPECT_FALSE(bytes.empty());
+            EXPECT_TRUE(bytes != placeholder);
+            written << to_qstring(typed);
+        }
+        // One byte beyond the limit, and a name in a folder that is not there.
+        const std::string beyond = umlauts(126) + dot_suffix;
+        ASSERT_EQ(beyond.size(), 256u);
+        const struct {
+            std::string typed, cause;
+        } refused[] = {
+            {beyond, "Dieser Name ist zu lang für das Dateisystem:\r" + beyond},
+            {"fehlt/plan" + dot_suffix, "Der Ordner \"" + missing + "\" existiert nicht."},
+        };
+        for (const auto& c : refused) {
+            SCOPED_TRACE(c.typed);
+            r.save(c.typed);
+            std::string said = r.said;
+            said.replace(said.find("%c"), 2, c.cause);
+            if (const size_t at = said.find("%p"); at != std::string::npos) said.replace(at, 2, path(c.typed));
+            EXPECT_EQ(take_shown_messages(), std::vector<std::string>{said});
+            EXPECT_FALSE(QFileInfo::exists(to_qstring(path(c.typed))));
+        }
+        EXPECT_EQ(state.ops.operation_busy, 0);
+    }
+    EXPECT_FALSE(QFileInfo::exists(to_qstring(missing)));
+    // Nothing beside the files written: no scratch file stayed (the saves
+    // over a drawing keep its backup copy).
+    QStringList files = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+    files.removeIf([](const QString& f) { return f.endsWith(".BAK"); });
+    files.sort();
+    written.removeDuplicates();
+    written.sort();
+    EXPECT_EQ(files, written);
+}
+
 // The picture export's next dialog starts with the last name less its
 // suffix only: the kept ending and a dot in a folder stay.
 TEST_F(SaveFileNames, TheNextPictureExportProposesTheLastNameWithoutItsSuffix) {

@@ -22,7 +22,16 @@ TEST(DocumentFiles, NamesFollowTheRealSuffixOfTheFileName) {
     struct Case {
         std::string path, suffix, save, autosave, backup;
     };
+    const auto umlauts = [](int n) { return from_qstring(QString(n, QChar(0xE4))); };
+    // A drawing's name that leaves no room for "_autosave" within 255 bytes:
+    // the copy's name is cut between characters to 255 bytes or one less.
+    const std::string long_stem = "/d/" + umlauts(123) + "a";  // 247 bytes of name
     const std::vector<Case> cases = {
+        {long_stem + ".ZKZ", "ZKZ", long_stem + ".ZKZ", "/d/" + umlauts(121) + "_autosave.ZKZ", long_stem + ".BAK"},
+        {"/d/x" + umlauts(121) + ".ZKZ", "ZKZ", "/d/x" + umlauts(121) + ".ZKZ", "/d/x" + umlauts(120) + "_autosave.ZKZ",
+         "/d/x" + umlauts(121) + ".BAK"},
+        {"/d/" + std::string(242, 'p') + ".ZKZ", "ZKZ", "/d/" + std::string(242, 'p') + ".ZKZ",
+         "/d/" + std::string(242, 'p') + "_autosave.ZKZ", "/d/" + std::string(242, 'p') + ".BAK"},
         {"/d/plan.ZKZ", "ZKZ", "/d/plan.ZKZ", "/d/plan_autosave.ZKZ", "/d/plan.BAK"},
         {"/d/plan.zkz", "ZKZ", "/d/plan.zkz", "/d/plan_autosave.ZKZ", "/d/plan.BAK"},
         {"/d/x.dxf", "DXF", "/d/x.ZKZ", "/d/x_autosave.ZKZ", "/d/x.BAK"},

@@ -50,17 +50,32 @@ protected:
     QTemporaryDir dir;
 };
 
+std::string umlauts(int n) { return from_qstring(QString(n, QChar(0xE4))); }
+
+// A name that leaves no room for the copy's ".XXXXXX" within 255 bytes is
+// cut between characters before it.
 TEST_F(FileSafetyTest, OnlyTheProgramsOwnCopiesAreStray) {
+    const std::string at_limit = umlauts(125) + "a.zkz";  // 255 bytes: the copy is named after 248 of them
+    const std::string odd = "a" + umlauts(127);           // 255 bytes: byte 248 is inside a character
+    const std::string fits = umlauts(120) + "a.zkz";      // 245 bytes: the whole name stays
     struct Case {
-        const char* copy;
+        std::string file, copy;
         bool stray;
     };
     const Case cases[] = {
-        {"Plan.zkz.AbCdEf", true},  {"Plan.zkz.a1B2c3", true},   {"Plan.zkz.AbCdE", false},
-        {"Plan.zkz.AbCdEfG", false}, {"Plan.zkz.AbC-Ef", false}, {"Plan.zkzXAbCdEf", false},
-        {"plan.zkz.AbCdEf", false},  {"Plan.zkz.äbcdef", false},
+        {"Plan.zkz", "Plan.zkz.AbCdEf", true},  {"Plan.zkz", "Plan.zkz.a1B2c3", true},
+        {"Plan.zkz", "Plan.zkz.AbCdE", false},  {"Plan.zkz", "Plan.zkz.AbCdEfG", false},
+        {"Plan.zkz", "Plan.zkz.AbC-Ef", false}, {"Plan.zkz", "Plan.zkzXAbCdEf", false},
+        {"Plan.zkz", "plan.zkz.AbCdEf", false}, {"Plan.zkz", "Plan.zkz.äbcdef", false},
+        {at_limit, umlauts(124) + ".AbCdEf", true},
+        {at_limit, umlauts(125) + ".AbCdEf", false},
+        {at_limit, umlauts(123) + ".AbCdEf", false},
+        {odd, "a" + umlauts(123) + ".AbCdEf", true},
+        {odd, "a" + umlauts(124) + ".AbCdEf", false},
+        {fits, fits + ".AbCdEf", true},
+        {fits, umlauts(120) + ".AbCdEf", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(is_stray_save_copy_name("Plan.zkz", c.copy), c.stray) << c.copy;
+    for (const Case& c : cases) EXPECT_EQ(is_stray_save_copy_name(c.file, c.copy), c.stray) << c.copy;
 }
 
 // A copy some program still has open belongs to a save that is running: it
@@ -86,6 +101,13 @@ TEST_F(FileSafetyTest, StrayCopiesGoAtTheNextSaveAndOpenButNotOneInUse) {
     EXPECT_FALSE(exists("Plan.zkz.InUse1"));
     EXPECT_TRUE(exists("Plan.zkz"));
     EXPECT_TRUE(take_shown_messages().empty());
+
+    // The copy of a name at the file system's limit, named after its start.
+    const std::string at_limit = umlauts(125) + "a.zkz";
+    put(umlauts(124) + ".Xyz123", "alt");
+    ASSERT_TRUE(write_drawing_file(path(at_limit)));
+    EXPECT_FALSE(exists(umlauts(124) + ".Xyz123"));
+    EXPECT_TRUE(exists(at_limit));
 }
 
 // Cut after the header, or in the middle of a record: what came before is

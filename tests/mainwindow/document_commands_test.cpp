@@ -373,6 +373,30 @@ TEST_F(DocumentCommandsTest, AutosaveWritesItsFileOnceTheIntervalHasPassed) {
     EXPECT_EQ(lines(), drawn);
 }
 
+// A drawing whose name the file system just takes leaves no room for
+// "_autosave": the copy's name is cut between characters, and it is written.
+TEST_F(DocumentCommandsTest, AutosaveOfADrawingWithALongNameIsWrittenUnderAShorterName) {
+    const std::string drawing = from_qstring(QString(125, QChar(0xE4))) + "a.ZKZ";        // 255 bytes
+    const std::string copy = from_qstring(QString(121, QChar(0xE4))) + "_autosave.ZKZ";  // 255 bytes
+    draw_lines(2);
+    save_as(path(drawing));
+    ASSERT_TRUE(exists(path(drawing)));
+    draw_lines(1, 100);
+    state.settings.autosave_enabled = 1;
+    state.settings.autosave_interval = 1000;
+    set_only_phase(1);
+    state.tool.drag_in_progress = 0;
+    state.document.autosave_start_tick = tick_ms() - 2000;
+    call_hook(services.autosave);
+    EXPECT_TRUE(take_shown_messages().empty());
+    ASSERT_TRUE(exists(path(copy)));
+    EXPECT_EQ(state.document.autosave_file_name, path(copy));
+    const std::vector<Line> drawn = lines();
+    state.document.drawing_modified = 0;
+    open(path(copy));
+    EXPECT_EQ(lines(), drawn);
+}
+
 TEST_F(DocumentCommandsTest, AutosaveOfAnUnnamedDrawingAsksForAName) {
     draw_lines(2);
     state.settings.autosave_enabled = 1;

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+#include <sys/stat.h>
+
 #include "platform/codepage.h"
 #include "platform/folders.h"
 #include "test_support.h"
@@ -106,6 +108,39 @@ TEST(Folders, TempFolderIsPrivate) {
                                                  QFile::WriteOther | QFile::ExeGroup | QFile::ExeOther),
               QFile::Permissions{});
     EXPECT_EQ(temp_file_path("zkclip.tmp"), temp_folder() + "/zkclip.tmp");
+}
+
+// A file written in place of another keeps what the user set up: a link
+// stays a link to the file written, the mode of the file replaced stays; a
+// new file gets the mode of the user's umask; a file never completed leaves
+// the old one and no scratch file.
+TEST(Folders, AReplacedFileKeepsItsLinkAndModeAndAnUnfinishedOneLeavesNothing) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath("plan.dat"), link = dir.filePath("verweis.dat"), fresh = dir.filePath("neu.dat");
+    put_file(file, "alt");
+    ASSERT_TRUE(QFile::link(file, link));
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0640), 0);
+    const mode_t kept = ::umask(027);
+    ASSERT_TRUE(write_file_atomically(from_qstring(link), "über den Verweis"));
+    ASSERT_TRUE(write_file_atomically(from_qstring(fresh), "neu"));
+    ::umask(kept);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(file_bytes(file), "über den Verweis");
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    ASSERT_EQ(::stat(QFile::encodeName(fresh).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);  // 0666 less 027
+    {
+        ReplacingFile unfinished(from_qstring(file));
+        ASSERT_TRUE(unfinished.is_open());
+        EXPECT_TRUE(unfinished.write("halb"));
+    }
+    EXPECT_EQ(file_bytes(file), "über den Verweis");
+    QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    files.sort();
+    EXPECT_EQ(files, (QStringList{"neu.dat", "plan.dat", "verweis.dat"}));
 }
 
 }  // namespace

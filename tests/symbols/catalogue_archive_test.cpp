@@ -429,34 +429,55 @@ TEST(CatalogueArchive, AnUnpackingOnAFullFileSystemSaysTheDiskIsFull) {
 
 // An entry whose name the file system does not take (more than 255 bytes
 // once written in UTF-8, though the archive holds it in one byte a letter)
-// is named with that cause; the other entries come out and the archive
-// stays. A name of 255 bytes, the file system's limit, comes out.
+// is named with that cause, in the singular for one name and the plural for
+// several, as are entries a folder stands in the way of; the other entries
+// come out and the archive stays. A name of 255 bytes, the file system's
+// limit, comes out.
 TEST(CatalogueArchive, ANameTooLongForTheFileSystemIsNamedAsSuch) {
     const std::string umlauts(150, '\xE4');  // 150 "ä": 300 bytes
     const std::string euros(100, '\x80');    // 100 "€": 300 bytes
     const std::string one_beyond(128, '\xE4');  // 256 bytes
     const std::string at_limit(251, 'x');
-    QTemporaryDir dir;
-    const std::string folder = from_qstring(dir.path());
-    const QByteArray archive = bytes_of(archive_of({{umlauts, "ä"},
-                                                    {"gut.zks", "gut"},
-                                                    {euros, "€"},
-                                                    {one_beyond, "ä"},
-                                                    {at_limit + ".zks", "genau"}}));
-    put(dir.filePath("Symbole.zkk"), archive);
-    const ArchiveResult r = auspacken(0, folder);
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.entries, 2);
     std::string u, e, b;
     for (int i = 0; i < 150; ++i) u += "ä";
     for (int i = 0; i < 100; ++i) e += "€";
     for (int i = 0; i < 128; ++i) b += "ä";
-    EXPECT_EQ(r.message, "Das Archiv wurde nicht vollständig ausgepackt und bleibt erhalten:\r" + folder +
-                             "/Symbole.zkk\rDieser Name ist zu lang für das Dateisystem:\r" + u + "\r" + e + "\r" + b);
-    EXPECT_EQ(get(dir.filePath("Symbole.zkk")), archive);
-    EXPECT_EQ(get(dir.filePath("gut.zks")), "gut");
-    EXPECT_EQ(get(dir.filePath(to_qstring(at_limit + ".zks"))), "genau");
-    EXPECT_EQ(everything_in(dir.path()), (QStringList{"Symbole.zkk", "gut.zks", to_qstring(at_limit + ".zks")}));
+    const struct {
+        std::vector<std::pair<std::string, std::string>> entries;
+        std::vector<const char*> folders;
+        int written;
+        std::string causes;
+        QStringList left;
+    } cases[] = {
+        {{{umlauts, "ä"}, {"gut.zks", "gut"}, {euros, "€"}, {one_beyond, "ä"}, {at_limit + ".zks", "genau"}},
+         {},
+         2,
+         "Diese Namen sind zu lang für das Dateisystem:\r" + u + "\r" + e + "\r" + b,
+         {"Symbole.zkk", "gut.zks", to_qstring(at_limit + ".zks")}},
+        {{{"gut.zks", "gut"}, {one_beyond, "ä"}, {"o1.zks", "o1"}, {"o2.zks", "o2"}},
+         {"o1.zks", "o2.zks"},
+         1,
+         "Dieser Name ist zu lang für das Dateisystem:\r" + b + "\rOrdner tragen diese Namen:\ro1.zks\ro2.zks",
+         {"Symbole.zkk", "gut.zks"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.causes);
+        QTemporaryDir dir;
+        const std::string folder = from_qstring(dir.path());
+        for (const char* f : c.folders) ASSERT_TRUE(QDir(dir.path()).mkdir(f));
+        const QByteArray archive = bytes_of(archive_of(c.entries));
+        put(dir.filePath("Symbole.zkk"), archive);
+        const ArchiveResult r = auspacken(0, folder);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.entries, c.written);
+        EXPECT_EQ(r.message, "Das Archiv wurde nicht vollständig ausgepackt und bleibt erhalten:\r" + folder +
+                                 "/Symbole.zkk\r" + c.causes);
+        EXPECT_EQ(get(dir.filePath("Symbole.zkk")), archive);
+        EXPECT_EQ(get(dir.filePath("gut.zks")), "gut");
+        QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        files.sort();
+        EXPECT_EQ(files, c.left);
+    }
 }
 
 }  // namespace

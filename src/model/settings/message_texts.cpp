@@ -81,8 +81,9 @@ void load_message_texts() {
     for (const StringTableEntry& entry : string_table) system_texts.*entry.variable = load_string(entry.id);
 }
 
-std::string save_failure_reason(SaveFailure cause, const std::string& folder) {
+std::string save_failure_reason(SaveFailure cause, const std::string& folder, const std::string& name) {
     switch (cause) {
+        case SaveFailure::name_too_long: return std::string(msg_name_too_long) + "\r" + name;
         case SaveFailure::disk_full: return "Der Datenträger ist voll.";
         case SaveFailure::read_only_file_system:
             return "Der Datenträger des Ordners \"" + folder + "\" ist schreibgeschützt.";
@@ -95,8 +96,9 @@ std::string save_failure_reason(SaveFailure cause, const std::string& folder) {
     return "Die Datei konnte nicht geschrieben werden.";
 }
 
-std::string save_failed_text(SaveFailure cause, const std::string& folder, bool old_file_exists) {
-    const std::string why = save_failure_reason(cause, folder);
+std::string save_failed_text(SaveFailure cause, const std::string& folder, bool old_file_exists,
+                             const std::string& name) {
+    const std::string why = save_failure_reason(cause, folder, name);
     return "Fehler beim Speichern aufgetreten!\r\n\r\n" + why + "\r\n\r\n" +
            (old_file_exists ? "Die bisherige Datei ist unverändert." : "Es wurde keine Datei angelegt.");
 }

@@ -94,23 +94,28 @@ enum class SaveFailure {
     read_only_file,
     missing_folder,
     out_of_memory,
+    name_too_long,  // the file's name is longer than the file system takes
 };
 
-// "Fehler beim Speichern aufgetreten!" with the cause (the folder named where
-// it is the folder's) and what became of the file that was there: the save
-// writes a copy beside it, so the old file is always as it was.
-std::string save_failed_text(SaveFailure cause, const std::string& folder, bool old_file_exists);
-// The cause alone, one sentence: "Der Datenträger ist voll."
-std::string save_failure_reason(SaveFailure cause, const std::string& folder);
+// "Fehler beim Speichern aufgetreten!" with the cause (the folder or the
+// file's name named where it is theirs) and what became of the file that was
+// there: the save writes a copy beside it, so the old file is always as it was.
+std::string save_failed_text(SaveFailure cause, const std::string& folder, bool old_file_exists,
+                             const std::string& name = {});
+// The cause alone, one sentence: "Der Datenträger ist voll."; a name too
+// long is the sentence and the name on the next line.
+std::string save_failure_reason(SaveFailure cause, const std::string& folder, const std::string& name = {});
 
 // A catalogue archive whose entries could not all be written out: it stays,
 // and the causes follow, each on its own line.
 inline constexpr const char* msg_archive_not_unpacked =
     "Das Archiv wurde nicht vollständig ausgepackt und bleibt erhalten:";
-// The entries named after it are longer than the file system takes a name.
-inline constexpr const char* msg_archive_name_too_long = "Dieser Name ist zu lang für das Dateisystem:";
-// A folder holds the name of the entries named after it.
-inline constexpr const char* msg_archive_folder_at_name = "Ein Ordner trägt diesen Namen:";
+// The name or names after it are longer than the file system takes a name.
+inline constexpr const char* msg_name_too_long = "Dieser Name ist zu lang für das Dateisystem:";
+inline constexpr const char* msg_names_too_long = "Diese Namen sind zu lang für das Dateisystem:";
+// A folder holds the name after it; folders hold the names after it.
+inline constexpr const char* msg_folder_at_name = "Ein Ordner trägt diesen Namen:";
+inline constexpr const char* msg_folders_at_names = "Ordner tragen diese Namen:";
 
 // The string table entry of that number; empty when there is none.
 std::string load_string(int id);

@@ -19,6 +19,7 @@
 
 #include "annotation/dimension_layout.h"
 #include "annotation/dimension_numbers.h"
+#include "files/drawing_writer.h"
 #include "mainwindow/colour_swatch.h"
 #include "mainwindow/help.h"
 #include "mainwindow/spin_edit.h"
@@ -650,8 +651,9 @@ void TVermassung::SpeichernClick() {
     const std::string target = confirmed_save_name(
         ask_file_choice(FileDialogKind::Save, "Bemaßungseinstellungen speichern", "", zkb_filter), zkb_filter);
     if (target.empty()) return;
-    if (!write_dimension_settings_file(target, file_values()))
-        show_message(system_texts.msg_file_not_saved + " " + target, MessageKind::Error);
+    int error = 0;
+    if (!write_dimension_settings_file(target, file_values(), &error))
+        show_message(with_write_cause(system_texts.msg_file_not_saved + " " + target, target, error), MessageKind::Error);
 }
 
 void TVermassung::LadenClick() {

@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "files/drawing_writer.h"
 #include "mainwindow/colour_swatch.h"
 #include "mainwindow/form_factory.h"
 #include "mainwindow/help.h"
@@ -1016,8 +1017,9 @@ bool TfTextEditor::save_to_file(const std::string& file_name) {
         document_lines(*RichEdit1->document(), false, size_t(-1), lines, styles);
         for (const std::string& l : lines) bytes += l + "\r\n";
     }
-    if (write_file_atomically(file_name, bytes)) return true;
-    show_message("Die Datei " + file_name + " konnte nicht gespeichert werden.");
+    int error = 0;
+    if (write_file_atomically(file_name, bytes, &error)) return true;
+    show_message(with_write_cause("Die Datei " + file_name + " konnte nicht gespeichert werden.", file_name, error));
     return false;
 }
 
