@@ -203,6 +203,45 @@ TEST_F(DamagedAdditions, TheSymbolComesInWholeAndTheLongTextKeepsItsOwnRecordWit
     }
 }
 
+// Every addition of 999 and of 1,000 long texts damaged: the count of the
+// lost rests is written as German writes it, with its thousands set apart.
+TEST_F(DamagedAdditions, ThousandsOfLostRestsAreCountedWithTheirThousandsSetApart) {
+    const auto damaged = [](std::string bytes) {
+        for (size_t at = bytes.find("~0,1,0,"); at != std::string::npos; at = bytes.find("~0,1,0,", at + 1))
+            bytes[at + 7] = 'A';
+        return bytes;
+    };
+    for (const auto& [n, count] : {std::pair{999, "999"}, std::pair{1000, "1.000"}}) {
+        SCOPED_TRACE(n);
+        test::fresh_drawing();
+        begin_undo_step();
+        for (int k = 0; k < n; ++k)
+            stamp_new_object(add_text_object(test::current_in(0), long_text, "Arial", 4800, 4900, 3.5f, 0, 0, {}));
+        end_undo_step(store.undo_step_current);
+        select_all();
+        int failed = 0;
+        const std::string drawing = damaged(encode_drawing(failed));
+        const std::string symbol = damaged(symbol_bytes_of_selection(100));
+        const std::string lost = std::string("Die Reste von ") + count +
+                                 " langen Texten waren beschädigt und wurden nicht %: Die Texte enden, wo ihre "
+                                 "eigenen Datensätze enden.";
+        const auto with = [&lost](const char* verb) {
+            std::string s = lost;
+            return s.replace(s.find('%'), 1, verb);
+        };
+        test::fresh_drawing();
+        EXPECT_TRUE(read_drawing_bytes(drawing));
+        EXPECT_EQ(contents(), std::vector<std::string>(size_t(n), head));
+        EXPECT_EQ(take_shown_messages(), std::vector{with("geladen")});
+        test::fresh_drawing();
+        begin_undo_step();
+        const SymbolReadResult r = insert_symbol_bytes(symbol, ".ZKS");
+        EXPECT_EQ(contents(), std::vector<std::string>(size_t(n), head));
+        EXPECT_EQ(symbol_read_message(r, "x.zks"),
+                  "Aus der Symboldatei wurde nicht alles eingefügt:\rx.zks\r" + with("eingefügt"));
+    }
+}
+
 // A flowing text's line of 70,000 characters (two styles taking turns, a
 // character of two bytes among them) comes back whole, each character with
 // its own style: what the writer puts in a file, the reader takes.
