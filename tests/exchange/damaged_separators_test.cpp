@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QTemporaryDir>
 
 #include <optional>
 #include <string>
@@ -150,6 +151,48 @@ TEST_F(DamagedSeparators, QrxReadsWhatCameInAndSaysWhatItLost) {
         EXPECT_EQ(test::contents_from(), came_in(row.rest_kept));
         EXPECT_EQ(take_shown_messages(), row.rest_kept ? std::vector<std::string>{} : lost);
     }
+}
+
+// A marker damaged where the reading's window over a file ends (a drawing
+// of more than a window): the record after it is tried beyond the window,
+// and the reading goes on where it was, all lines whole and nothing said.
+TEST_F(DamagedSeparators, AMarkerDamagedWhereTheReadWindowEndsLosesNothing) {
+    constexpr int lines = 40'000;  // 36 bytes each with its tag and marker: beyond 1 MB
+    constexpr size_t window = size_t(1) << 20;
+    test::fresh_drawing();
+    begin_undo_step();
+    for (int k = 0; k < lines; ++k)
+        stamp_new_object(add_line_object(test::current_in(0), 4800, 4800 + k * 0.001, 4900, 4800));
+    end_undo_step(store.undo_step_current);
+    int failed = 0;
+    const std::string bytes = encode_drawing(failed);
+    ASSERT_GT(bytes.size(), window + 1000);
+    QTemporaryDir dir;
+    const std::string file = from_qstring(dir.path()) + "/fenster.zkz";
+    int rows = 0;
+    for (size_t m = bytes.find("{|}", window - 80); m < window + 8; m = bytes.find("{|}", m + 3)) {
+        for (size_t k = 0; k < 3; ++k) {
+            for (const Damage& d : {Damage{"gone", std::nullopt}, Damage{"set to \"A\"", 'A'}}) {
+                std::string damaged = bytes;
+                if (d.to)
+                    damaged[m + k] = *d.to;
+                else
+                    damaged.erase(m + k, 1);
+                SCOPED_TRACE("marker at " + std::to_string(m) + " byte " + std::to_string(k) + ", " + d.name);
+                {
+                    QFile f(to_qstring(file));
+                    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                    f.write(damaged.data(), qint64(damaged.size()));
+                }
+                test::fresh_drawing();
+                EXPECT_TRUE(read_drawing_file(file));
+                EXPECT_EQ(test::live_objects(), lines);
+                EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
+                ++rows;
+            }
+        }
+    }
+    EXPECT_GE(rows, 12);
 }
 
 // The clipboard's own format pasted by Ctrl+V on the started window.
