@@ -60,8 +60,8 @@ private:
     void closed_shape(int32_t p);
     bool picture_record();
     void flowing_text_record(bool extra_float);
-    // The rest of a text of the next record or of a layer's name; bytes that
-    // are none stand for themselves, as every byte this reader does not know.
+    // The rest of a text of the next record or of a layer's name; a damaged
+    // one is passed over to its own end, its rest counted lost.
     void addition();
     // Coordinates (where they land in the drawing), lengths and angles the
     // drawing can hold; a record with any other is left out and counted, as

@@ -357,13 +357,13 @@ public:
     // After a damaged addition's tag: past the bytes that are still the
     // addition's, so that the record after it is read as it stands. Its
     // bytes run from 0x20 to 0x3F up to its '.'; a '.' that more of its
-    // bytes follow up to another lies inside it. A byte out of that range lies inside it (damaged)
-    // when the addition's bytes go on after it to the '.', with no two such
-    // bytes side by side. Else the addition ends at that byte: the byte
-    // leads the next record when it is a marker, the opening of another
-    // addition or the tag of a record that can follow one (`follows`);
-    // otherwise it stood where the '.' was and is passed over when the
-    // marker or such a record follows it. Counted lost.
+    // bytes follow up to another lies inside it. A byte out of that range
+    // lies inside it (damaged) when the addition's bytes go on after it to
+    // the '.', with no two such bytes side by side. Else the addition ends
+    // at that byte: the byte leads the next record when it is a marker, the
+    // opening of another addition or the tag of a record that can follow
+    // one (`follows`); otherwise it stood where the '.' was and is passed
+    // over when the marker or such a record follows it. Counted lost.
     void skip_damaged_addition(std::string_view follows);
     // Whether the bytes from `at` on open an addition after its tag:
     // target digit, ',', number, ',', number, ','. A record's tag that

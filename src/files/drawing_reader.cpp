@@ -508,8 +508,7 @@ bool DrawingReader::marker_ok() {
     if (in_.marker()) return true;
     if (in_.failed && at >= in_.size()) return false;
     in_.failed = false;
-    const auto byte = [this](size_t k) { return in_.peek(k); };
-    const int m0 = byte(at), m1 = byte(at + 1), m2 = byte(at + 2);
+    const int m0 = in_.peek(at), m1 = in_.peek(at + 1), m2 = in_.peek(at + 2);
     // One byte changed: two of three in place, the record after it behind
     // the third. One gone: two of them in order, the record right after.
     const int in_place = (m0 == '{') + (m1 == '|') + (m2 == '}');
@@ -523,7 +522,6 @@ bool DrawingReader::marker_ok() {
         in_.seek(at + 2);
         mended = true;
     }
-    in_.after_probe();
     if (!mended) in_.seek(at + 3 <= in_.size() ? at + 3 : in_.size());
     return mended;
 }
