@@ -499,16 +499,8 @@ ImportOutcome QrxReader::run() {
                 addition();
                 continue;
             }
-            // The tag of an addition hit (changed, or gone so that its
-            // first byte stands as the tag): no record's fields begin as an
-            // addition's do. Its rest is lost, the record after it comes.
-            const size_t after_tag = in_.pos();
-            const bool tag_gone = in_.addition_opening_at(after_tag - 1);
-            if (tag_gone || in_.addition_opening_at(after_tag)) {
-                in_.seek(tag_gone ? after_tag - 1 : after_tag);
-                in_.skip_damaged_addition(qrx_text_record_tags);
-                continue;
-            }
+            // The tag of an addition hit: its rest is lost, the record after it comes.
+            if (in_.skip_addition_of_hit_tag(qrx_text_record_tags)) continue;
             in_.begin_record();
             if (!record(tag, end)) {
                 // The data ends inside the record: its object is cut off.

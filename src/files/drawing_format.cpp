@@ -272,6 +272,15 @@ bool ByteReader::dot_inside() {
     return inside;
 }
 
+bool ByteReader::skip_addition_of_hit_tag(std::string_view follows) {
+    const size_t after_tag = pos_;
+    const bool tag_gone = after_tag > 0 && addition_opening_at(after_tag - 1);
+    if (!tag_gone && !addition_opening_at(after_tag)) return false;
+    seek(tag_gone ? after_tag - 1 : after_tag);
+    skip_damaged_addition(follows);
+    return true;
+}
+
 bool ByteReader::skim_addition() {
     const size_t at = pos_;
     if (!addition_opening_at(at)) return false;

@@ -370,6 +370,11 @@ public:
     // such bytes follow is that of an addition hit by damage: no record of
     // these formats holds them where its fields begin.
     bool addition_opening_at(size_t at);
+    // Just after a record's tag: when it is the tag of an addition hit
+    // (changed, or gone so that the addition's first byte stands as the
+    // tag), past that addition as a damaged one (skip_damaged_addition),
+    // and true.
+    bool skip_addition_of_hit_tag(std::string_view follows);
     // Past the bytes of an addition after its tag up to its '.', without
     // decoding them; false when they are not an addition's.
     bool skim_addition();

@@ -461,14 +461,11 @@ void DrawingReader::after_damage(uint8_t tag, size_t record_start, Outcome::Kind
         stop_ = true;
         return;
     }
-    // The tag of an addition hit (changed, or gone so that its first byte
-    // stood as the tag): its rest is lost, the record it stands before
-    // comes as it is.
-    const bool tag_gone = in_.addition_opening_at(record_start - 1);
-    if (tag_gone || in_.addition_opening_at(record_start)) {
+    // The tag of an addition hit: its rest is lost, the record it stands
+    // before comes as it is.
+    in_.seek(record_start);
+    if (in_.skip_addition_of_hit_tag(drawing_text_record_tags)) {
         in_.keep_rests_for_next();
-        in_.seek(tag_gone ? record_start - 1 : record_start);
-        in_.skip_damaged_addition(drawing_text_record_tags);
         pass_marker();
         return;
     }

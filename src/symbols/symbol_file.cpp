@@ -406,16 +406,8 @@ SymbolReadResult SymbolReader::run() {
             }
             continue;
         }
-        // The tag of an addition hit (changed, or gone so that its first
-        // byte stands as the tag): no record's fields begin as an
-        // addition's do. Its rest is lost, the record after it comes.
-        const size_t after_tag = in_.pos();
-        const bool tag_gone = in_.addition_opening_at(after_tag - 1);
-        if (tag_gone || in_.addition_opening_at(after_tag)) {
-            in_.seek(tag_gone ? after_tag - 1 : after_tag);
-            in_.skip_damaged_addition(symbol_text_record_tags);
-            continue;
-        }
+        // The tag of an addition hit: its rest is lost, the record after it comes.
+        if (in_.skip_addition_of_hit_tag(symbol_text_record_tags)) continue;
         in_.begin_record();
         record(t);
         if (in_.failed) break;
