@@ -146,9 +146,10 @@ private:
     // Past the marker at the position, or what is left of it.
     void pass_marker();
     // Whether a record read from `at` on reads whole to its marker (state
-    // records and stray markers: with the record after them); the drawing
+    // records and stray markers: with the record after them, the six state
+    // records an object can have in front of it among them); the drawing
     // stays as it is.
-    bool reads_whole(size_t at, int depth = 2);
+    bool reads_whole(size_t at, int depth = 7);
     bool probe_record(size_t at, int depth);
     // What stood where a record was due and was none, or a record that
     // could not be read: an addition whose tag was hit, a record just

@@ -69,13 +69,15 @@ std::vector<Row> rows_of(const std::string& b, bool markers, size_t every = 1) {
         // The short text's record ends with its font's name, then its marker.
         const size_t after_short = b.find("\x04Kurz\x05" "Arial") + 11;
         EXPECT_EQ(b.substr(after_short, 3), "{|}");
+        EXPECT_EQ(b.substr(after_short + 3, 9), std::string("C\0\0\xFF\0P\x07S\x03", 9));
         // The line's marker, and the pen's record of the text after it.
         const size_t after_line = b.rfind("{|}", at);
         EXPECT_EQ(b.substr(after_line + 3, at - after_line - 3), "P\x01");
         const std::pair<const char*, size_t> separators[] = {
             {"the marker after the addition", dot + 1},
             {"the marker after the line before it", after_line},
-            {"the marker after the short text", after_short},
+            {"the marker after the short text, before the records of the last line's colour, pen and style",
+             after_short},
         };
         for (const auto& [where, m] : separators)
             for (size_t k = 0; k < 3; ++k)

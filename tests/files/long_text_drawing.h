@@ -20,13 +20,18 @@ namespace zk::test {
 inline const std::string long_text_head(250, 'a');
 inline const std::string long_text = long_text_head + "ЖЖЖЖЖЖ";
 
-// The four objects in one step, selected. The drawing is the caller's.
+// The four objects in one step, selected. The drawing is the caller's. The
+// last line differs from the text before it in colour, pen and line style:
+// the records that set them stand between the two.
 inline void make_long_text_objects() {
     begin_undo_step();
     stamp_new_object(add_line_object(current_in(0), 4800, 4800, 4900, 4800));
     stamp_new_object(add_text_object(current_in(0), long_text, "Arial", 4800, 4900, 3.5f, 0, 0, {}));
     stamp_new_object(add_text_object(current_in(0), "Kurz", "Arial", 4800, 4950, 3.5f, 0, 0, {}));
-    stamp_new_object(add_line_object(current_in(0), 4800, 4850, 4900, 4850));
+    NewObjectAttributes last = current_in(0xFF0000);
+    last.pen = 7;
+    last.line_style = 3;
+    stamp_new_object(add_line_object(last, 4800, 4850, 4900, 4850));
     end_undo_step(store.undo_step_current);
     select_all();
 }
