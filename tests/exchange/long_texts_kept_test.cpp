@@ -481,21 +481,19 @@ TEST_F(LongTextsKept, ALineOfMoreThan65535BytesComesBackFromDxfAsOneLine) {
 TEST_F(LongTextsKept, ALongLineAndALongRemarkComeBackWholeFromEverySaveAndOpen) {
     const std::string remark = characters("Wand ", 35'000) + "\r\n" + characters("Wand ", 35'000);
     for (const size_t bytes : {size_t(70'000), size_t(65'535)}) {
-        // DXF values lose the blanks at their ends: the line ends in a
-        // letter, and no chunk ends or starts with a blank.
-        const std::string line = characters("Wand ", bytes - 1) + ".";
+        const std::string line = characters("Wand ", bytes);
         SCOPED_TRACE(bytes);
         fresh_drawing();
         // Layer 1 shown with its first sub-layer active, as a drawing has it.
         state.layers.layer_visible[1] = 1;
         state.layers.sub_layer_visible[1][1] = 1;
         state.layers.layer_active_sub_layer[1] = 1;
-        // An MTEXT of its chunks of at most 250 bytes, as CAD programs write
-        // it, wide enough for the whole paragraph.
+        // An MTEXT of its chunks of 250 bytes, as CAD programs write it, wide
+        // enough for the whole paragraph.
         std::string dxf = "0\nSECTION\n2\nENTITIES\n0\nMTEXT\n100\nAcDbEntity\n8\n0\n100\nAcDbMText\n"
                           "10\n0\n20\n0\n40\n2.5\n41\n1000000\n71\n1\n";
-        for (size_t at = 0, n = 247; at < line.size(); at += n, n = 250)
-            dxf += (at + n < line.size() ? "3\n" : "1\n") + line.substr(at, n) + "\n";
+        for (size_t at = 0; at < line.size(); at += 250)
+            dxf += (at + 250 < line.size() ? "3\n" : "1\n") + line.substr(at, 250) + "\n";
         dxf += "0\nENDSEC\n0\nEOF\n";
         const std::string dxf_file = path("lang.dxf");
         {
