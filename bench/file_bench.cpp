@@ -22,6 +22,7 @@
 #include "render/render_threads.h"
 
 #include "creator_attributes.h"
+#include "process_figures.h"
 
 using namespace zk;
 
@@ -187,6 +188,41 @@ double read_open_groups_s(int depth) {
     return best;
 }
 
+// A drawing file whose one text carries 50 MB of rest in its addition (100
+// MB of file): the time its reading takes, and how far the resident memory
+// rises above what it was before (the text itself included).
+void read_long_addition(double& seconds, double& peak_rise_mb) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("addition.zkz").toStdString();
+    {
+        fresh_drawing();
+        state.ops.skip_preview_picture = 1;
+        begin_undo_step();
+        stamp_new_object(add_text_object(bench::current_in(0), std::string(300, 'a'), "Arial", 4800, 4900, 3.5f, 0, 0,
+                                         TextStyleBytes{}));
+        int failed = 0;
+        std::string bytes = encode_drawing(failed);
+        state.ops.skip_preview_picture = 0;
+        const size_t at = bytes.find("~0,1,0,") + 7, dot = bytes.find('.', at);
+        std::string halves;
+        halves.reserve(size_t(100) << 20);
+        while (halves.size() < (size_t(100) << 20)) halves += "61";
+        bytes.replace(at, dot - at, halves);
+        QFile f(QString::fromStdString(path));
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(bytes.data(), qint64(bytes.size()));
+    }
+    fresh_drawing();
+    // The peak starts again from what is resident now.
+    if (QFile clear("/proc/self/clear_refs"); clear.open(QIODevice::WriteOnly)) clear.write("5");
+    const double before = bench::status_mb("VmRSS:");
+    const auto t0 = std::chrono::steady_clock::now();
+    read_drawing_file(path);
+    seconds = bench::seconds_since(t0);
+    peak_rise_mb = bench::status_mb("VmHWM:") - before;
+    fresh_drawing();
+}
+
 // The figures the goals speak of: the best of five rounds.
 void print_figures() {
     Measured best, cold;
@@ -233,9 +269,14 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     set_message_headless(true);
+    // Measured first, before the drawings of the benchmarks raise the memory.
+    double long_s = 0, long_mb = 0;
+    read_long_addition(long_s, long_mb);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     print_figures();
+    std::printf("figure: file_load_100mb_addition_s = %.2f s (one text, 50 MB of rest)\n", long_s);
+    std::printf("figure: file_load_100mb_addition_peak_rise_mb = %.0f MB\n", long_mb);
     return 0;
 }

@@ -189,7 +189,7 @@ void paste_symbol_bytes(TFenster& window, const QByteArray& bytes, bool qrx) {
         }
     }
     state.document.symbol_just_inserted = 0;
-    const std::string message = symbol_read_message(r, "Zwischenablage");
+    const std::string message = clipboard_read_message(r);
     if (!message.empty())
         show_message(message, r.status == SymbolReadStatus::ok ? MessageKind::Warning : MessageKind::Error);
     if (left_out > 0) show_message(objects_left_out_message(left_out, "eingefügt"), MessageKind::Warning);

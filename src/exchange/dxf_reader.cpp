@@ -439,9 +439,10 @@ private:
     }
     // A text's height: the file's; a text of height 0 takes the height
     // readers of DXF give it, its style's fixed height, or else the height
-    // a text gets whose file gives none.
+    // a text gets whose file gives none. A height so near 0 that a text's
+    // height (a float) holds it as 0, or no better than 0, is height 0.
     double text_height(double height, const std::string& style) const {
-        if (height != 0) return height;
+        if (!(std::abs(height) < std::numeric_limits<float>::min())) return height;
         const auto it = styles_.find(upper(style));
         return it != styles_.end() && it->second.fixed_height > 0 ? it->second.fixed_height : default_text_height;
     }

@@ -299,7 +299,7 @@ std::string carriage_returns_text(int32_t texts) {
     if (texts == 1)
         return "Aus 1 Text wurde das Steuerzeichen CR (Wagenrücklauf) entfernt, das ein Fließtext nicht enthalten "
                "kann.";
-    return "Aus " + std::to_string(texts) +
+    return "Aus " + grouped_count(texts) +
            " Texten wurde das Steuerzeichen CR (Wagenrücklauf) entfernt, das ein Fließtext nicht enthalten kann.";
 }
 

@@ -34,6 +34,8 @@ const char* const sheet_name = "Zelkora Blatt";
 constexpr size_t magic_size = 9;
 constexpr int written_pens = 8;
 constexpr int palette_bytes = 2 + 18 * 4;
+// The records an addition can stand before.
+constexpr std::string_view qrx_text_record_tags = "MTdG";
 
 // ---- reading ------------------------------------------------------------------------------
 
@@ -59,8 +61,8 @@ private:
     void closed_shape(int32_t p);
     bool picture_record();
     void flowing_text_record(bool extra_float);
-    // The rest of a text of the next record or of a layer's name; bytes that
-    // are none stand for themselves, as every byte this reader does not know.
+    // The rest of a text of the next record or of a layer's name; a damaged
+    // one is passed over to its own end, its rest counted lost.
     void addition();
     // Coordinates (where they land in the drawing), lengths and angles the
     // drawing can hold; a record with any other is left out and counted, as
@@ -140,14 +142,21 @@ void QrxReader::addition() {
     const size_t at = in_.pos();
     Addition a;
     if (!in_.read_addition(a)) {
+        // Damaged: past its own bytes, the rest lost; the record after it comes as it stands.
         in_.failed = false;
         in_.seek(at);
+        in_.skip_damaged_addition(qrx_text_record_tags);
         return;
     }
+    if (a.target == AdditionTarget::next_record) return;  // kept for the record after it
     std::string* name = a.target == AdditionTarget::layer_name && a.first >= 1 && a.first <= uint32_t(layer_count)
                             ? &state.layers.layer_names[a.first]
                             : nullptr;
-    if (name && !name->empty() && named_from_file_[a.first]) *name += a.rest;
+    // Only to a name this file gave.
+    if (name && !name->empty() && named_from_file_[a.first])
+        in_.append_rest(*name, a);
+    else
+        in_.lose_rest();
 }
 
 bool QrxReader::read_header() {
@@ -491,6 +500,8 @@ ImportOutcome QrxReader::run() {
                 addition();
                 continue;
             }
+            // The tag of an addition hit: its rest is lost, the record after it comes.
+            if (in_.skip_addition_of_hit_tag(qrx_text_record_tags)) continue;
             in_.begin_record();
             if (!record(tag, end)) {
                 // The data ends inside the record: its object is cut off.
@@ -514,6 +525,12 @@ ImportOutcome QrxReader::run() {
                      MessageKind::Error);
         show_message(msg_repair, MessageKind::Error);
     }
+    // The rests the records have not taken; those of a record the data
+    // ends inside go with its object, which is told.
+    if (in_.failed) in_.forget_rests();
+    in_.failed = false;
+    in_.end_records();
+    left_out_.rests_lost = in_.tally.lost;
     std::string told = left_out_message(left_out_, "importiert");
     if (carriage_returns_ > 0) told += (told.empty() ? "" : "\r") + carriage_returns_text(carriage_returns_);
     if (defect || cut) {

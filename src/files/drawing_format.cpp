@@ -109,7 +109,7 @@ std::string ByteReader::short_string() {
     ++field_;
     std::string s = from_file_text(short_bytes());
     if (!rests_.empty())
-        if (const Addition* a = rest_for(field_)) take_rest(s, nullptr, *a);
+        if (Addition* a = rest_for(field_)) take_rest(s, nullptr, *a);
     return s;
 }
 
@@ -117,7 +117,7 @@ std::string ByteReader::long_string() {
     ++field_;
     std::string s = from_file_text(bytes(u16()));
     if (!rests_.empty())
-        if (const Addition* a = rest_for(field_)) take_rest(s, nullptr, *a);
+        if (Addition* a = rest_for(field_)) take_rest(s, nullptr, *a);
     return s;
 }
 
@@ -127,38 +127,41 @@ void ByteReader::styled_line(std::string& utf8, std::string& styles) {
     styles = short_bytes();
     utf8 = from_file_text(line, styles);
     if (rests_.empty()) return;
-    if (const Addition* a = rest_for(field_)) take_rest(utf8, &styles, *a);
+    if (Addition* a = rest_for(field_)) take_rest(utf8, &styles, *a);
 }
 
-namespace {
-
-// The bytes of the first n characters of a UTF-8 text.
-size_t character_prefix_bytes(std::string_view utf8, size_t n) {
-    size_t i = 0;
-    for (size_t k = 0; k < n && i < utf8.size(); ++k)
-        i += std::min(utf8_sequence_length(static_cast<unsigned char>(utf8[i])), utf8.size() - i);
-    return i;
-}
-
-}  // namespace
-
-void ByteReader::take_rest(std::string& s, std::string* styles, const Addition& a) {
-    const size_t have = utf8_character_count(s);
-    const size_t room = max_file_string_chars - std::min(have, max_file_string_chars);
-    const bool cut = a.rest_cut || a.rest_chars > room;
-    if (a.rest_chars <= room) {
-        s += a.rest;
-    } else {
-        s.append(a.rest, 0, character_prefix_bytes(a.rest, room));
+void ByteReader::take_rest(std::string& s, std::string* styles, Addition& a) {
+    // A rest with style digits belongs to a line of a flowing text, one
+    // without to a plain string: the other kind is no rest of this field.
+    if (a.styled != (styles != nullptr)) {
+        ++tally.lost;
+        return;
     }
-    if (styles) styles->append(a.styles, 0, std::min(a.styles.size(), std::min(a.rest_chars, room)));
-    if (cut) ++tally.cut;
+    // Taken once: the rest moves into the text.
+    if (s.empty())
+        s = std::move(a.rest);
+    else
+        s += a.rest;
+    if (styles) *styles += a.styles;
+    a.rest.clear();
+    a.styles.clear();
 }
 
-bool ByteReader::read_halves(std::string& out, size_t keep, uint8_t& end, bool& dropped) {
+int ByteReader::peek(size_t at) {
+    if (at >= size_) return -1;
+    const size_t here = pos_;
+    const bool was_failed = failed;
+    pos_ = at;
+    const uint8_t b = u8();
+    pos_ = here;
+    failed = was_failed;
+    return b;
+}
+
+bool ByteReader::read_halves(std::string& out, uint8_t& end) {
     out.clear();
     // One pass over the window's bytes: an addition may be as long as the
-    // file, and only what a string can hold of it is kept.
+    // file.
     while (have(1)) {
         const char* p = window_.data() + (pos_ - base_);
         const size_t n = window_.size() - (pos_ - base_);
@@ -175,10 +178,7 @@ bool ByteReader::read_halves(std::string& out, size_t keep, uint8_t& end, bool& 
                 pos_ += i + 2;
                 return false;
             }
-            if (out.size() < keep)
-                out += char(((h - 0x30) << 4) | (l - 0x30));
-            else
-                dropped = true;
+            out += char(((h - 0x30) << 4) | (l - 0x30));
         }
         pos_ += i;
         if (i == n) continue;
@@ -191,10 +191,7 @@ bool ByteReader::read_halves(std::string& out, size_t keep, uint8_t& end, bool& 
         }
         const uint8_t l = u8();
         if (failed || l < 0x30 || l > 0x3F) return false;
-        if (out.size() < keep)
-            out += char(((h - 0x30) << 4) | (l - 0x30));
-        else
-            dropped = true;
+        out += char(((h - 0x30) << 4) | (l - 0x30));
     }
     return fail<bool>();
 }
@@ -217,24 +214,17 @@ bool ByteReader::read_addition(Addition& a) {
     read.target = AdditionTarget(target - '0');
     std::string text;
     uint8_t end = 0;
-    bool dropped = false;
-    // A character takes at most 14 bytes of file text (the escapes of a
-    // surrogate pair): this many hold every character a string can take.
-    constexpr size_t keep_bytes = max_file_string_chars * 14;
-    if (!number(read.first) || !number(read.second) || !read_halves(text, keep_bytes, end, dropped)) return false;
+    if (!number(read.first) || !number(read.second) || !read_halves(text, end)) return false;
     if (end == '/') {
         read.styled = true;
-        if (!read_halves(read.styles, max_file_string_chars, end, dropped)) return false;
+        if (!read_halves(read.styles, end)) return false;
+        // One style digit per character: any other byte is damage.
+        if (read.styles.find_first_not_of("0123456789") != std::string::npos) return false;
     }
-    if (end != '.') return false;
+    // A '.' that more of an addition's bytes follow is a damaged byte
+    // inside it, not its end.
+    if (end != '.' || dot_inside()) return false;
     read.rest = from_file_text(text);
-    read.rest_chars = utf8_character_count(read.rest);
-    if (read.rest_chars > max_file_string_chars) {
-        read.rest.resize(character_prefix_bytes(read.rest, max_file_string_chars));
-        read.rest_chars = max_file_string_chars;
-        dropped = true;
-    }
-    read.rest_cut = dropped;
     a = std::move(read);
     if (a.target == AdditionTarget::next_record) {
         field_ = 0;
@@ -247,10 +237,58 @@ bool ByteReader::read_addition(Addition& a) {
                 rests_.erase(rests_.begin() + std::ptrdiff_t(k));
                 taken_.erase(taken_.begin() + std::ptrdiff_t(k));
             }
-        rests_.push_back(a);
+        // Its texts go on to the rests (the caller needs only where it points).
+        rests_.push_back(std::move(a));
         taken_.push_back(false);
     }
     return true;
+}
+
+bool ByteReader::addition_opening_at(size_t at) {
+    const auto digit = [this](size_t k) {
+        const int b = peek(k);
+        return b >= '0' && b <= '9';
+    };
+    const int target = peek(at);
+    if (target < '0' || target > '3' || peek(at + 1) != ',') return false;
+    size_t k = at + 2;
+    for (int n = 0; n < 2; ++n) {
+        const size_t first = k;
+        while (digit(k) && k - first < 9) ++k;
+        if (k == first || peek(k) != ',') return false;
+        ++k;
+    }
+    return true;
+}
+
+bool ByteReader::dot_inside() {
+    // Digits, ',' and '/' of the numbers, halves of the texts: a run of them
+    // that ends in another '.' is the rest of the addition.
+    const size_t after = pos_;
+    pass_over(',', 0x3F, '.');
+    const bool inside = pos_ > after && peek(pos_) == '.';
+    pos_ = after;
+    failed = false;
+    return inside;
+}
+
+bool ByteReader::skip_addition_of_hit_tag(std::string_view follows) {
+    const size_t after_tag = pos_;
+    const bool tag_gone = after_tag > 0 && addition_opening_at(after_tag - 1);
+    if (!tag_gone && !addition_opening_at(after_tag)) return false;
+    seek(tag_gone ? after_tag - 1 : after_tag);
+    skip_damaged_addition(follows);
+    return true;
+}
+
+bool ByteReader::skim_addition() {
+    const size_t at = pos_;
+    if (!addition_opening_at(at)) return false;
+    for (;;) {
+        pass_over(0x20, 0x3F, '.');
+        if (at_end() || u8() != '.') return false;
+        if (!dot_inside()) return true;
+    }
 }
 
 void ByteReader::pass_over(uint8_t lo, uint8_t hi, uint8_t except) {
@@ -267,31 +305,45 @@ void ByteReader::pass_over(uint8_t lo, uint8_t hi, uint8_t except) {
     }
 }
 
-void ByteReader::skip_damaged_addition() {
+void ByteReader::skip_damaged_addition(std::string_view follows) {
     ++tally.lost;
     failed = false;
-    pass_over(0x20, 0x3F, '.');
-    if (at_end()) return;
+    // Past the addition's bytes; true when its '.' ended them (a '.' that
+    // more of them follow lies inside).
+    const auto to_dot = [this] {
+        for (;;) {
+            pass_over(0x20, 0x3F, '.');
+            if (at_end() || peek(pos_) != '.') return false;
+            ++pos_;
+            if (!dot_inside()) return true;
+        }
+    };
+    if (to_dot() || at_end()) return;
     const size_t first_out = pos_;
-    const uint8_t c = u8();
-    if (c == '.') return;
+    // What leads the next record: a marker (a byte of it may be damaged),
+    // the opening of another addition.
+    const auto leads = [this](size_t at) {
+        const int c = peek(at);
+        return (c == '{' && (peek(at + 1) == '|' || peek(at + 2) == '}')) ||
+               (c == tag::addition && addition_opening_at(at + 1));
+    };
+    if (leads(first_out)) return;
     // Out of range: inside the addition only when its bytes go on to the
-    // '.'; the tag of the next addition or a marker ends it.
-    if (c == tag::addition || c == uint8_t(marker_bytes[0])) {
-        seek(first_out);
-        return;
-    }
+    // '.', with no two such bytes side by side.
+    ++pos_;
     for (;;) {
         const size_t run_start = pos_;
-        pass_over(0x20, 0x3F, '.');
-        if (at_end()) break;
-        const uint8_t d = u8();
-        if (d == '.') return;
-        // Two side by side are no addition's.
-        if (pos_ - 1 == run_start || d == tag::addition || d == uint8_t(marker_bytes[0])) break;
+        if (to_dot()) return;
+        if (at_end() || pos_ == run_start || leads(pos_)) break;
+        ++pos_;
     }
     failed = false;
     seek(first_out);
+    const int c = peek(first_out);
+    if (follows.find(char(c)) != std::string_view::npos) return;
+    // The byte stood where the '.' was, when the next record follows it.
+    const int next = peek(first_out + 1);
+    if (leads(first_out + 1) || (next >= 0 && follows.find(char(next)) != std::string_view::npos)) seek(first_out + 1);
 }
 
 bool scan_for_marker(ByteReader& in) {

@@ -123,18 +123,17 @@ struct Addition {
     std::string rest;    // UTF-8
     std::string styles;  // one digit per character of rest
     bool styled = false;
-    // As read: the characters of rest, and whether the file held more than
-    // a string can take (max_file_string_chars), which rest leaves out.
-    size_t rest_chars = 0;
-    bool rest_cut = false;
 };
 
 // What became of the additions a reading met: the rests that reached no
-// text, and the strings cut at max_file_string_chars.
+// text.
 struct RestTally {
     int32_t lost = 0;
-    int32_t cut = 0;
 };
+
+// The tags of the records an addition for the next record may stand
+// before: those that hold texts.
+inline constexpr std::string_view drawing_text_record_tags = "TDGeMbfakXxQp";
 
 // The part of the text that fits in max_bytes of file text, and the rest.
 struct SplitText {
@@ -349,27 +348,69 @@ public:
         field_ = 0;
     }
     // An addition after its tag, up to its marker (not read); false when
-    // the bytes are none. One for the next record is kept for it. Its rest
-    // keeps at most max_file_string_chars characters, and no more of a
-    // larger one is held in memory than those take.
+    // its bytes are damaged: they end in no '.', or more of an addition's
+    // bytes follow its '.' up to another. One for the next record is
+    // kept for it. Its rest is taken whole, however long: what the writer
+    // puts in a file, the reader takes (each byte of it stands for two in
+    // the file, so what it holds is bounded by the file's size).
     bool read_addition(Addition& a);
     // After a damaged addition's tag: past the bytes that are still the
     // addition's, so that the record after it is read as it stands. Its
-    // bytes run from 0x20 to 0x3F up to its '.': a byte out of that range
+    // bytes run from 0x20 to 0x3F up to its '.'; a '.' that more of its
+    // bytes follow up to another lies inside it. A byte out of that range
     // lies inside it (damaged) when the addition's bytes go on after it to
-    // the '.', with no two such bytes side by side; else the addition ends
-    // before it (cut off), and the byte leads the next record. Counted lost.
-    void skip_damaged_addition();
+    // the '.', with no two such bytes side by side. Else the addition ends
+    // at that byte: the byte leads the next record when it is a marker, the
+    // opening of another addition or the tag of a record that can follow
+    // one (`follows`); otherwise it stood where the '.' was and is passed
+    // over when the marker or such a record follows it. Counted lost.
+    void skip_damaged_addition(std::string_view follows);
+    // Whether the bytes from `at` on open an addition after its tag:
+    // target digit, ',', number, ',', number, ','. A record's tag that
+    // such bytes follow is that of an addition hit by damage: no record of
+    // these formats holds them where its fields begin.
+    bool addition_opening_at(size_t at);
+    // Just after a record's tag: when it is the tag of an addition hit
+    // (changed, or gone so that the addition's first byte stands as the
+    // tag), past that addition as a damaged one (skip_damaged_addition),
+    // and true.
+    bool skip_addition_of_hit_tag(std::string_view follows);
+    // Past the bytes of an addition after its tag up to its '.', without
+    // decoding them; false when they are not an addition's.
+    bool skim_addition();
+    // The byte at `at` without moving; -1 past the end.
+    int peek(size_t at);
+    // The reader at `at` over the same bytes, without rests and tally: to
+    // try whether a record reads whole there. A probe of a streamed source
+    // moves its window: this reader takes a fresh one at its next read
+    // (after_probe), the views it gave stay valid until release_views().
+    ByteReader probe(size_t at) const {
+        ByteReader p;
+        p.window_ = window_;
+        p.base_ = base_;
+        p.size_ = size_;
+        p.source_ = source_;
+        p.pos_ = at <= size_ ? at : size_;
+        return p;
+    }
+    void after_probe() {
+        if (!source_) return;
+        window_ = {};
+        base_ = pos_;
+    }
     // The rests that the records read so far have not taken are lost
     // (the end of the records).
     void end_records() { drop_rests(true); }
     // The rests for the record under way go with it, uncounted: the record
     // itself is told (a damaged object).
     void forget_rests() { drop_rests(false); }
+    // What stood where a record was due was none: the rests stay for the
+    // record after it.
+    void keep_rests_for_next() { rests_claimed_ = false; }
     // An addressed rest that found no name the file gave.
     void lose_rest() { ++tally.lost; }
-    // s (a name's field) with the rest appended, cut at max_file_string_chars.
-    void append_rest(std::string& s, const Addition& a) { take_rest(s, nullptr, a); }
+    // s (a name's field) with the rest appended.
+    void append_rest(std::string& s, const Addition& a) { s += a.rest; }
     RestTally tally;
     // The next three bytes are the marker.
     bool marker() {
@@ -409,7 +450,7 @@ private:
 
     // The rest that an addition holds for the current record's field,
     // marked taken.
-    const Addition* rest_for(uint32_t field) {
+    Addition* rest_for(uint32_t field) {
         for (size_t k = 0; k < rests_.size(); ++k)
             if (rests_[k].first == field) {
                 taken_[k] = true;
@@ -423,12 +464,15 @@ private:
         rests_.clear();
         taken_.clear();
     }
-    // s with the rest appended, s and the rest together at most
-    // max_file_string_chars characters (styles likewise, when given).
-    void take_rest(std::string& s, std::string* styles, const Addition& a);
+    // s with the rest appended (styles likewise, when given), or the rest
+    // counted lost when it is not of the field's kind (styled or not).
+    void take_rest(std::string& s, std::string* styles, Addition& a);
     // Bytes of two halves each up to the byte that ends them, read through
-    // the window in one pass; at most `keep` bytes are kept in out.
-    bool read_halves(std::string& out, size_t keep, uint8_t& end, bool& dropped);
+    // the window in one pass.
+    bool read_halves(std::string& out, uint8_t& end);
+    // After a '.' of an addition: whether more of its bytes follow it up
+    // to another '.', so that this one is a damaged byte inside it.
+    bool dot_inside();
     // Past the bytes from lo to hi other than `except`.
     void pass_over(uint8_t lo, uint8_t hi, uint8_t except);
     uint32_t field_ = 0;

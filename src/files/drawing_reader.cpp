@@ -64,13 +64,15 @@ bool all_finite(T... v) {
     return (finite(v) && ...);
 }
 
-// What a record did: nothing to stamp, an object at a position, or a damaged
-// record to be skipped by the marker scan.
+// What a record did: nothing to stamp, an object at a position, a damaged
+// record to be skipped by the marker scan, or a byte that is the tag of no
+// record.
 struct Outcome {
-    enum Kind : uint8_t { none, object, damaged } kind = none;
+    enum Kind : uint8_t { none, object, damaged, unknown } kind = none;
     int32_t position = 0;
 };
 constexpr Outcome damaged{Outcome::damaged, 0};
+constexpr Outcome unknown{Outcome::unknown, 0};
 
 // The tags of the records that make a drawable object (group markers are none).
 bool object_tag(uint8_t t) {
@@ -138,7 +140,21 @@ private:
     // ---- record loop
     void record_loop();
     Outcome read_record(uint8_t tag);
-    bool marker_ok() { return !format_.has_markers() || in_.marker(); }
+    // The record's marker; one byte of it changed or gone is mended when
+    // the record after it reads whole (the record before it then too).
+    bool marker_ok();
+    // Past the marker at the position, or what is left of it.
+    void pass_marker();
+    // Whether a record read from `at` on reads whole to its marker (state
+    // records and stray markers: with the record after them, the six state
+    // records an object can have in front of it among them); the drawing
+    // stays as it is.
+    bool reads_whole(size_t at, int depth = 7);
+    bool probe_record(size_t at, int depth);
+    // What stood where a record was due and was none, or a record that
+    // could not be read: an addition whose tag was hit, a record just
+    // after it, or else what the marker scan passes over, counted.
+    void after_damage(uint8_t tag, size_t record_start, Outcome::Kind kind);
     void state_byte_record(uint8_t tag);
     Outcome line_record(uint8_t tag);
     Outcome arc_record(bool long_form);
@@ -160,7 +176,6 @@ private:
     Outcome texture_record(uint8_t tag);
     Outcome origins_record();
     Outcome addition_record();
-    void skip_marker_bytes();
     void apply_shape_extras(int32_t p, const ShapeExtras& e);
     // A new object (position > 0) is stamped at once with the reading's step
     // and the fixed flag: whatever fails after it, it is part of the step,
@@ -200,6 +215,9 @@ private:
     FlowingTextAttributesRecord flow_attributes_;
     int last_percent_ = -1;
     int pictures_too_large_ = 0;
+    // Point and line buffers for the records a probe reads.
+    std::vector<double> probe_x_, probe_y_;
+    std::vector<std::string> probe_lines_, probe_styles_;
     // Objects left out: read whole but lying beyond the drawing's range or
     // holding values that are no numbers, or cut off by the end of the file.
     LeftOut left_out_;
@@ -423,22 +441,8 @@ void DrawingReader::record_loop() {
         // A stray marker is no record: the rests stay for the one after it.
         if (tag != tag::addition && tag != tag::stray_marker) in_.begin_record();
         const Outcome r = read_record(tag);
-        if (r.kind == Outcome::damaged) {
-            // Its rests go with it: the record is told (or was no object).
-            in_.forget_rests();
-            in_.failed = false;
-            in_.seek(record_start);
-            if (state.ops.stop_reading_at_damage) {
-                stopped_at_damage_ = true;
-                stop_ = true;
-            } else if (!scan_for_marker(in_)) {
-                stop_ = true;
-                // The data ends inside the object's record: the object is cut off.
-                if (object_tag(tag)) ++left_out_.cut_short;
-            } else if (object_tag(tag)) {
-                // The reading goes on after the record; the object it held is told.
-                ++left_out_.damaged;
-            }
+        if (r.kind == Outcome::damaged || r.kind == Outcome::unknown) {
+            after_damage(tag, record_start, r.kind);
         } else if (r.kind == Outcome::object && !object_inside_drawing_range(r.position)) {
             delete_object_at(r.position);
             ++left_out_.beyond_range;
@@ -447,6 +451,224 @@ void DrawingReader::record_loop() {
         }
         if (stop_) break;
         if (session_.stop_requested() && group_depth_ == 0) break;
+    }
+}
+
+void DrawingReader::after_damage(uint8_t tag, size_t record_start, Outcome::Kind kind) {
+    in_.failed = false;
+    if (state.ops.stop_reading_at_damage) {
+        in_.forget_rests();
+        stopped_at_damage_ = true;
+        stop_ = true;
+        return;
+    }
+    // The tag of an addition hit: its rest is lost, the record it stands
+    // before comes as it is.
+    in_.seek(record_start);
+    if (in_.skip_addition_of_hit_tag(drawing_text_record_tags)) {
+        in_.keep_rests_for_next();
+        pass_marker();
+        return;
+    }
+    // A byte that is no tag, left by a damaged marker or put in: the record
+    // after it reads whole.
+    if (kind == Outcome::unknown) {
+        for (size_t at = record_start; at < record_start + 3; ++at) {
+            if (!reads_whole(at)) continue;
+            in_.keep_rests_for_next();
+            in_.seek(at);
+            return;
+        }
+    }
+    in_.seek(record_start);
+    const bool found = scan_for_marker(in_);
+    // A byte of no known kind before the marker's remains holds no record:
+    // nothing is lost, its rests stay for the record after it. Longer, it
+    // held a record, taken for the object that most records are.
+    const bool lost_record = object_tag(tag) || (kind == Outcome::unknown && in_.pos() - record_start > 3);
+    if (kind == Outcome::unknown && !lost_record)
+        in_.keep_rests_for_next();
+    else
+        in_.forget_rests();  // they go with the record, which is told (or was no object)
+    if (!found) {
+        stop_ = true;
+        // The data ends inside the object's record: the object is cut off.
+        if (lost_record) ++left_out_.cut_short;
+    } else if (lost_record) {
+        // The reading goes on after the record; the object it held is told.
+        ++left_out_.damaged;
+    }
+}
+
+bool DrawingReader::marker_ok() {
+    if (!format_.has_markers()) return true;
+    const size_t at = in_.pos();
+    if (in_.marker()) return true;
+    if (in_.failed && at >= in_.size()) return false;
+    in_.failed = false;
+    const int m0 = in_.peek(at), m1 = in_.peek(at + 1), m2 = in_.peek(at + 2);
+    // One byte changed: two of three in place, the record after it behind
+    // the third. One gone: two of them in order, the record right after.
+    const int in_place = (m0 == '{') + (m1 == '|') + (m2 == '}');
+    const bool changed = in_place == 2;
+    const bool gone = (m0 == '|' && m1 == '}') || (m0 == '{' && m1 == '}') || (m0 == '{' && m1 == '|');
+    bool mended = false;
+    if (changed && reads_whole(at + 3)) {
+        in_.seek(at + 3);
+        mended = true;
+    } else if (gone && reads_whole(at + 2)) {
+        in_.seek(at + 2);
+        mended = true;
+    }
+    if (!mended) in_.seek(at + 3 <= in_.size() ? at + 3 : in_.size());
+    return mended;
+}
+
+void DrawingReader::pass_marker() {
+    if (!format_.has_markers() || in_.at_end()) return;
+    const size_t at = in_.pos();
+    if (marker_ok()) return;
+    in_.failed = false;
+    in_.seek(at);
+    // What stands of a marker: "{", "{|" (a cut may leave part of one).
+    for (const char m : marker_bytes) {
+        if (in_.at_end()) return;
+        const size_t here = in_.pos();
+        if (in_.u8() != uint8_t(m)) {
+            in_.seek(here);
+            return;
+        }
+    }
+}
+
+bool DrawingReader::reads_whole(size_t at, int depth) {
+    const bool whole = probe_record(at, depth);
+    in_.after_probe();
+    return whole;
+}
+
+bool DrawingReader::probe_record(size_t at, int depth) {
+    ByteReader p = in_.probe(at);
+    if (p.at_end()) return false;
+    const uint8_t t = p.u8();
+    const auto then = [&](bool ok) { return ok && !p.failed && depth > 0 && probe_record(p.pos(), depth - 1); };
+    const auto marked = [&](bool ok) { return ok && !p.failed && p.marker(); };
+    const auto corners = [&](bool axis_parallel) { p.skip(axis_parallel ? 4 * 8 : 6 * 8); };
+    const auto blob = [&] { p.skip(p.u32()); };
+    if (probe_x_.empty()) {
+        probe_x_.resize(point_buffer_capacity);
+        probe_y_.resize(point_buffer_capacity);
+        probe_lines_.resize(state.text.text_lines.size());
+        probe_styles_.resize(state.text.text_line_styles.size());
+    }
+    std::span<double> x(probe_x_), y(probe_y_);
+    uint16_t n = 0;
+    ShapeExtras extras;
+    switch (t) {
+        case tag::end: return true;
+        case tag::colour: p.u32(); return then(true);
+        case tag::layer:
+        case tag::sub_layer:
+        case tag::pen:
+        case tag::line_style:
+        case tag::legacy_byte: p.u8(); return then(true);
+        case tag::fixed:
+            // Another byte than 0 or 1 is the next tag.
+            if (const uint8_t v = p.u8(); v != 0 && v != 1 && !p.failed) p.seek(p.pos() - 1);
+            return then(true);
+        case tag::stray_marker: return then(p.u8() == '|' && p.u8() == '}');
+        case tag::addition: return marked(p.skim_addition());
+        case tag::line:
+        case tag::hatch_line:
+        case tag::wall_line:
+        case tag::wall_aux_line: {
+            LineRecord r;
+            return marked(read_line_record(p, r));
+        }
+        case tag::arc:
+        case tag::arc_long: {
+            ArcRecord r;
+            return marked(read_arc_record(p, t == tag::arc_long, r, format_));
+        }
+        case tag::polygon:
+        case tag::polygon_long:
+        case tag::spline:
+        case tag::spline_long:
+            return marked(read_point_list_record(p, t == tag::polygon_long || t == tag::spline_long, x, y, n, extras,
+                                                 format_));
+        case tag::bezier:
+        case tag::bezier_long: {
+            BezierRecord r;
+            return marked(read_bezier_record(p, t == tag::bezier_long, r, format_));
+        }
+        case tag::gradient: {
+            GradientRecord r;
+            return marked(read_gradient_record(p, r, x, y, n, format_));
+        }
+        case tag::text: {
+            TextRecord r;
+            return marked(read_text_record(p, r));
+        }
+        case tag::flowing_text_attributes: {
+            FlowingTextAttributesRecord r;
+            return marked(read_flowing_text_attributes_record(p, r));
+        }
+        case tag::flowing_text: {
+            FlowingTextRecord r;
+            int lines = 0;
+            return marked(read_flowing_text_record(p, r, lines, probe_lines_, probe_styles_));
+        }
+        case tag::group_start: {
+            GroupRecord r;
+            return marked(read_group_record(p, r));
+        }
+        case tag::group_end: return marked(true);
+        case tag::picture:
+        case tag::picture_free:
+            if (!format_.pictures_inline()) return false;
+            corners(t == tag::picture);
+            blob();
+            if (format_.has_picture_mode()) p.u8();
+            return marked(true);
+        case tag::raw_picture:
+        case tag::raw_picture_free: {
+            corners(t == tag::raw_picture);
+            const size_t w = p.u16(), h = p.u16();
+            if (w * 3 > 32768) return false;
+            p.skip(w * 3 * h);
+            return p.marker();
+        }
+        case tag::metafile:
+        case tag::metafile_free:
+            corners(t == tag::metafile);
+            blob();
+            return marked(true);
+        case tag::dimension_switch_6: {
+            uint8_t v = 0;
+            return marked(read_dimension_switch_record(p, v));
+        }
+        case tag::dimension_pens: {
+            uint8_t a = 0, b = 0;
+            return marked(read_dimension_pens_record(p, a, b));
+        }
+        case tag::dimension:
+        case tag::legacy_dimension: {
+            DimensionRecord r;
+            return marked(read_dimension_record(p, t == tag::legacy_dimension, r));
+        }
+        case tag::named_view:
+        case tag::texture_png:
+        case tag::texture_jpeg:
+            p.short_bytes();
+            blob();
+            return marked(true);
+        case tag::drawing_info:
+            for (int k = 0; k < format_.drawing_info_count() && !p.failed; ++k) p.bytes(p.u16());
+            return marked(true);
+        case tag::layer_protection: p.skip(size_t(layer_count) * (sub_layer_count + 1)); return marked(true);
+        case tag::palette: p.skip(size_t(p.u8()) * 4); return marked(true);
+        case tag::origins: p.skip(4 * 8 + 2 * 4); return marked(true);
+        default: return false;
     }
 }
 
@@ -570,10 +792,12 @@ Outcome DrawingReader::read_record(uint8_t t) {
         case tag::texture_jpeg: return texture_record(t);
         case tag::origins: return origins_record();
         case tag::stray_marker:
+            // An addition's tag hit, not a marker.
+            if (in_.addition_opening_at(in_.pos())) return unknown;
             in_.skip(2);
             return in_.failed ? damaged : Outcome{};
         case tag::addition: return addition_record();
-        default: return damaged;
+        default: return unknown;
     }
 }
 
@@ -853,18 +1077,14 @@ Outcome DrawingReader::addition_record() {
     const size_t at = in_.pos();
     Addition a;
     if (!in_.read_addition(a)) {
+        in_.failed = false;
         in_.seek(at);
-        in_.skip_damaged_addition();
-        skip_marker_bytes();
+        in_.skip_damaged_addition(drawing_text_record_tags);
+        pass_marker();
         return {};
     }
     // Whole, but without its marker (or part of it): the next record follows.
-    const size_t end = in_.pos();
-    if (!marker_ok()) {
-        in_.failed = false;
-        in_.seek(end);
-        skip_marker_bytes();
-    }
+    pass_marker();
     auto& layers = state.layers;
     // Only to a name this file gave: where its section was damaged, the
     // names standing are another drawing's or the defaults.
@@ -894,18 +1114,6 @@ Outcome DrawingReader::addition_record() {
         case AdditionTarget::next_record: break;
     }
     return {};
-}
-
-// Past what stands of a marker: "{", "{|" or "{|}" (a cut may leave part of one).
-void DrawingReader::skip_marker_bytes() {
-    for (const char m : marker_bytes) {
-        if (in_.at_end()) return;
-        const size_t at = in_.pos();
-        if (in_.u8() != uint8_t(m)) {
-            in_.seek(at);
-            return;
-        }
-    }
 }
 
 Outcome DrawingReader::origins_record() {
@@ -1023,7 +1231,6 @@ bool DrawingReader::run() {
     record_loop();
     in_.end_records();
     left_out_.rests_lost = in_.tally.lost;
-    left_out_.texts_cut = in_.tally.cut;
     // Reading stopped where the data ended, short of the drawing's end: what
     // came before stays, and the user learns that the rest is missing.
     const bool stopped_by_user = session_.stop_requested();

@@ -382,7 +382,7 @@ void Laden1Click(TFenster& window) {
         ask_file_name_with(&run_symbol_file_dialog, FileDialogKind::Open, "Symbol laden", "", symbol_filter);
     if (path.empty()) return;
     if (!readable_symbol_extension(upper_extension(path))) {
-        show_message("Falsches Dateiformat\r" + path);
+        show_message("Falsches Dateiformat:\r" + path);
         return;
     }
     EditScope scope(EditKind::new_objects, false);

@@ -53,6 +53,9 @@ bool all_finite(T... v) {
 
 constexpr float max_file_angle = 100000;
 
+// The records an addition can stand before in a symbol's bytes.
+constexpr std::string_view symbol_text_record_tags = "TDGeMbfakXx";
+
 // Textures are at most 1024 pixels square.
 bool usable_texture(const QImage& picture) {
     return !picture.isNull() && picture.width() == picture.height() && picture.width() >= 8 &&
@@ -395,13 +398,16 @@ SymbolReadResult SymbolReader::run() {
             const size_t at = in_.pos();
             Addition a;
             if (!in_.read_addition(a)) {
+                in_.failed = false;
                 in_.seek(at);
-                in_.skip_damaged_addition();
+                in_.skip_damaged_addition(symbol_text_record_tags);
             } else if (a.target != AdditionTarget::next_record) {
                 in_.lose_rest();  // a symbol has no layers to name
             }
             continue;
         }
+        // The tag of an addition hit: its rest is lost, the record after it comes.
+        if (in_.skip_addition_of_hit_tag(symbol_text_record_tags)) continue;
         in_.begin_record();
         record(t);
         if (in_.failed) break;
@@ -409,7 +415,6 @@ SymbolReadResult SymbolReader::run() {
     if (in_.failed) in_.forget_rests();
     in_.end_records();
     result_.rests_lost = in_.tally.lost;
-    result_.texts_cut = in_.tally.cut;
     while (open_groups_ > 0) close_group();
     result_.status = ended ? SymbolReadStatus::ok : SymbolReadStatus::incomplete;
     return result_;
@@ -538,24 +543,42 @@ SymbolReadResult insert_symbol_file(const std::string& path) {
     return insert_symbol_bytes(std::string_view(bytes.constData(), size_t(bytes.size())), upper_extension(path));
 }
 
-std::string symbol_read_message(const SymbolReadResult& r, const std::string& path) {
+namespace {
+
+// The sentences of a read, for a file (its path named) or the clipboard.
+// The source leads in, as in the program's other messages about a file,
+// and what came in shorter follows.
+std::string read_message(const SymbolReadResult& r, const std::string* path) {
     // The texts that came in shorter than the file held them, as the
     // drawing's reading tells them.
     LeftOut texts;
     texts.rests_lost = r.rests_lost;
-    texts.texts_cut = r.texts_cut;
     const std::string shorter = left_out_message(texts, "eingefügt");
     const std::string after = shorter.empty() ? std::string() : "\r" + shorter;
     switch (r.status) {
-        case SymbolReadStatus::ok: return shorter.empty() ? std::string() : shorter + "\r" + path;
-        case SymbolReadStatus::wrong_format: return "Falsches Dateiformat\r" + path;
+        case SymbolReadStatus::ok:
+            if (shorter.empty()) return {};
+            return path ? "Aus der Symboldatei wurde nicht alles eingefügt:\r" + *path + after
+                        : "Aus der Zwischenablage wurde nicht alles eingefügt:" + after;
+        case SymbolReadStatus::wrong_format:
+            return path ? "Falsches Dateiformat:\r" + *path
+                        : std::string("Die Zwischenablage enthält Daten in einem falschen Format.");
         case SymbolReadStatus::incomplete:
-            return "Die Symboldatei ist unvollständig oder beschädigt. Eingefügt wurde, was lesbar war.\r" + path +
-                   after;
-        case SymbolReadStatus::unreadable: return "Die Symboldatei kann nicht gelesen werden.\r" + path;
+            return (path ? "Die Symboldatei ist unvollständig oder beschädigt:\r" + *path + "\r"
+                         : std::string("Der Inhalt der Zwischenablage ist unvollständig oder beschädigt. ")) +
+                   "Eingefügt wurde, was lesbar war." + after;
+        case SymbolReadStatus::unreadable:
+            return path ? "Die Symboldatei kann nicht gelesen werden:\r" + *path
+                        : std::string("Die Zwischenablage kann nicht gelesen werden.");
     }
     return {};
 }
+
+}  // namespace
+
+std::string symbol_read_message(const SymbolReadResult& r, const std::string& path) { return read_message(r, &path); }
+
+std::string clipboard_read_message(const SymbolReadResult& r) { return read_message(r, nullptr); }
 
 // ---- writing -------------------------------------------------------------------------
 

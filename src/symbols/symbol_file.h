@@ -73,7 +73,6 @@ struct SymbolReadResult {
     int32_t objects_created = 0;
     // Texts that came in shorter than the file held them (see LeftOut).
     int32_t rests_lost = 0;
-    int32_t texts_cut = 0;
 };
 
 // Reads the symbol into the drawing: new objects, selected, stamped with the
@@ -85,8 +84,10 @@ SymbolReadResult insert_symbol_bytes(std::string_view bytes, std::string_view up
 SymbolReadResult insert_symbol_file(const std::string& path);
 
 // The German message for a read that did not end well or brought texts in
-// shorter than the file held them; empty when all came in.
+// shorter than the file held them; empty when all came in. The file's path,
+// or the clipboard, is named in it.
 std::string symbol_read_message(const SymbolReadResult& result, const std::string& path);
+std::string clipboard_read_message(const SymbolReadResult& result);
 
 // The selected objects as a symbol file image, relative to the selection
 // box's minimum corner, with a preview, the drawing's pen widths and `scale`.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 
@@ -310,16 +311,29 @@ TEST_F(CadImportWindow, TextsWithCodesThatNeverEndAndTextsOfNoHeightComeInOrAreT
         const char* style;
         const char* text;
         float came_in_at;  // 0: left out
+        bool mtext = false;
     };
     const std::vector<Text> texts = {
         {"height 0, a style of fixed height", "0", "FEST", "Wand", 5},
         {"height 0, a style of none", "0", "FREI", "Tür", 2.5f},
         {"height 0, a style the file lacks", "0.0", "FEHLT", "Fenster", 2.5f},
+        // A height a text's float holds as 0, or no better than 0.
+        {"height 1e-300, a style of fixed height", "1e-300", "FEST", "Sockel", 5},
+        {"height 1e-300, a style of none", "1e-300", "FREI", "Sturz", 2.5f},
+        {"height -1e-300", "-1e-300", "FREI", "Brüstung", 2.5f},
+        {"height 1e-40", "1e-40", "FREI", "Laibung", 2.5f},
+        {"height 1e-30", "1e-30", "FREI", "Attika", 1e-30f},
         {"a height below 0", "-2", "FREI", "Decke", 0},
         {"height -1e30", "-1e30", "FREI", "Boden", 0},
         {"height 1e300", "1e300", "FREI", "Dach", 0},
         {"height NaN", "nan", "FREI", "Keller", 0},
         {"height 3", "3", "FEST", "Stütze", 3},
+        {"MTEXT of height 0, a style of fixed height", "0", "FEST", "Treppe", 5, true},
+        {"MTEXT of height 0, a style of none", "0", "FREI", "Flur", 2.5f, true},
+        {"MTEXT of height 0, a style the file lacks", "0", "FEHLT", "Bad", 2.5f, true},
+        {"MTEXT of height 1e-300", "1e-300", "FREI", "Küche", 2.5f, true},
+        {"MTEXT of a height below 0", "-2", "FREI", "Keller 2", 0, true},
+        {"MTEXT of height 3", "3", "FREI", "Diele", 3, true},
     };
     std::string dxf = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nSTYLE\n70\n2\n"
                       "0\nSTYLE\n2\nFEST\n70\n0\n40\n5.0\n41\n1.0\n50\n0.0\n71\n0\n42\n2.5\n3\narial.ttf\n4\n\n"
@@ -329,8 +343,10 @@ TEST_F(CadImportWindow, TextsWithCodesThatNeverEndAndTextsOfNoHeightComeInOrAreT
         dxf += "0\nMTEXT\n100\nAcDbEntity\n8\n0\n100\nAcDbMText\n10\n0\n20\n" + std::to_string(-20 * int(k)) + "\n40\n2.5\n41\n0\n71\n1\n1\n" +
                mtexts[k].content + "\n";
     for (size_t k = 0; k < texts.size(); ++k)
-        dxf += "0\nTEXT\n100\nAcDbEntity\n8\n0\n100\nAcDbText\n10\n100\n20\n" + std::to_string(-20 * int(k)) + "\n40\n" + texts[k].height +
-               "\n1\n" + texts[k].text + "\n7\n" + texts[k].style + "\n";
+        dxf += std::string(texts[k].mtext ? "0\nMTEXT\n100\nAcDbEntity\n8\n0\n100\nAcDbMText\n"
+                                          : "0\nTEXT\n100\nAcDbEntity\n8\n0\n100\nAcDbText\n") +
+               "10\n100\n20\n" + std::to_string(-20 * int(k)) + "\n40\n" + texts[k].height + "\n1\n" + texts[k].text +
+               "\n7\n" + texts[k].style + "\n";
     dxf += "0\nENDSEC\n0\nEOF\n";
     {
         QFile f(to_qstring(path));
@@ -342,7 +358,7 @@ TEST_F(CadImportWindow, TextsWithCodesThatNeverEndAndTextsOfNoHeightComeInOrAreT
               std::vector<std::string>{"2 Objekte außerhalb des Zeichenbereichs wurden nicht importiert.\r"
                                        "1 Objekt mit einem ungültigen Zahlenwert (keine Zahl oder unendlich) wurde "
                                        "nicht importiert.\r"
-                                       "1 beschädigtes Objekt (fehlende oder widersprüchliche Angaben) wurde nicht "
+                                       "2 beschädigte Objekte (fehlende oder widersprüchliche Angaben) wurden nicht "
                                        "importiert."});
     // The flowing texts by their first line: lines and height.
     std::map<std::string, std::pair<std::vector<std::string>, float>> came;
@@ -356,7 +372,8 @@ TEST_F(CadImportWindow, TextsWithCodesThatNeverEndAndTextsOfNoHeightComeInOrAreT
         for (int i = 1; i <= n; ++i) lines.push_back(state.text.text_lines[size_t(i)]);
         came[lines.front()] = {lines, a.height};
     }
-    EXPECT_EQ(came.size(), mtexts.size() + 4);
+    EXPECT_EQ(came.size(), mtexts.size() + size_t(std::count_if(texts.begin(), texts.end(),
+                                                                [](const Text& t) { return t.came_in_at > 0; })));
     for (const Mtext& m : mtexts) {
         SCOPED_TRACE(m.content);
         const auto it = came.find(m.lines.front());

@@ -51,11 +51,11 @@ TEST_F(ClipboardTextRests, EveryRestLandsOnItsOwnRecordOnly) {
         std::vector<std::string> told;
         if (!row.complete)
             told.push_back(
-                "Die Symboldatei ist unvollständig oder beschädigt. Eingefügt wurde, was lesbar war.\rZwischenablage");
+                "Der Inhalt der Zwischenablage ist unvollständig oder beschädigt. Eingefügt wurde, was lesbar war.");
         else if (row.rest_lost)
             told.push_back(
-                "Der Rest eines langen Textes war beschädigt und wurde nicht eingefügt: Der Text endet, wo sein "
-                "eigener Datensatz endet.\rZwischenablage");
+                "Aus der Zwischenablage wurde nicht alles eingefügt:\rDer Rest eines langen Textes war beschädigt "
+                "und wurde nicht eingefügt: Der Text endet, wo sein eigener Datensatz endet.");
         EXPECT_EQ(take_shown_messages(), told);
     }
 }

@@ -18,6 +18,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
 
 #include "creator_attributes.h"
 #include "exchange/clipboard_commands.h"
@@ -30,6 +32,7 @@
 #include "files/drawing_format.h"
 #include "files/drawing_reader.h"
 #include "files/drawing_writer.h"
+#include "mainwindow/drawing_info_form.h"
 #include "model/selection/selection.h"
 #include "model/settings/settings.h"
 #include "symbols/symbol_file.h"
@@ -378,7 +381,8 @@ TEST_F(LongTextsKept, ATypedPercentCodeComesBackAsTypedThroughDxf) {
 
 // The readers that do not know the addition pass over it: a drawing file's
 // reader to its marker, a symbol file's and QRX's byte by byte. They keep
-// what the field holds and every object after it.
+// what the field holds and every object after it. (This program's readers,
+// which know the addition whose tag they find changed, say the rest lost.)
 TEST_F(LongTextsKept, ReadersThatDoNotKnowTheAdditionKeepTheFieldAndEveryObject) {
     const std::string long_text = characters("Ж", 60);  // 36 characters fit in 255 bytes
     const std::string head = characters("Ж", 36);
@@ -427,7 +431,11 @@ TEST_F(LongTextsKept, ReadersThatDoNotKnowTheAdditionKeepTheFieldAndEveryObject)
         ASSERT_EQ(read_qrx_bytes(tag == '~' ? qrx : unknown(qrx, tag), ""), ImportOutcome::read);
         EXPECT_EQ(text_and_lines(), (std::vector<std::string>{tag == '~' ? long_text : head, "1 line"})) << "QRX";
     }
-    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
+    EXPECT_EQ(take_shown_messages(),
+              (std::vector<std::string>{"Der Rest eines langen Textes war beschädigt und wurde nicht geladen: Der "
+                                        "Text endet, wo sein eigener Datensatz endet.",
+                                        "Der Rest eines langen Textes war beschädigt und wurde nicht importiert: Der "
+                                        "Text endet, wo sein eigener Datensatz endet."}));
 }
 
 }  // namespace
@@ -462,6 +470,67 @@ TEST_F(LongTextsKept, ALineOfMoreThan65535BytesComesBackFromDxfAsOneLine) {
     EXPECT_EQ(back, (std::multiset<std::vector<std::string>>{{one_line}, {cyrillic, "zwei"}}));
     if (ezdxf_python().empty()) return;
     EXPECT_EQ(ezdxf_found(file).in[flowing_text], (Texts{one_line, cyrillic + "\nzwei"}));
+}
+
+// What the program makes of a long text it saves and opens again whole: a
+// paragraph of an MTEXT with a reference width comes in as one line however
+// long (70,000 bytes, and exactly 65,535), a remark typed into the drawing
+// information's memo can be as long (70,002 bytes, its line break
+// included). Saved, opened, saved and opened again: each time the text is
+// as it came in, both files are the same, and nothing is said.
+TEST_F(LongTextsKept, ALongLineAndALongRemarkComeBackWholeFromEverySaveAndOpen) {
+    const std::string remark = characters("Wand ", 35'000) + "\r\n" + characters("Wand ", 35'000);
+    for (const size_t bytes : {size_t(70'000), size_t(65'535)}) {
+        const std::string line = characters("Wand ", bytes);
+        SCOPED_TRACE(bytes);
+        fresh_drawing();
+        // Layer 1 shown with its first sub-layer active, as a drawing has it.
+        state.layers.layer_visible[1] = 1;
+        state.layers.sub_layer_visible[1][1] = 1;
+        state.layers.layer_active_sub_layer[1] = 1;
+        // An MTEXT of its chunks of 250 bytes, as CAD programs write it, wide
+        // enough for the whole paragraph.
+        std::string dxf = "0\nSECTION\n2\nENTITIES\n0\nMTEXT\n100\nAcDbEntity\n8\n0\n100\nAcDbMText\n"
+                          "10\n0\n20\n0\n40\n2.5\n41\n1000000\n71\n1\n";
+        for (size_t at = 0; at < line.size(); at += 250)
+            dxf += (at + 250 < line.size() ? "3\n" : "1\n") + line.substr(at, 250) + "\n";
+        dxf += "0\nENDSEC\n0\nEOF\n";
+        const std::string dxf_file = path("lang.dxf");
+        {
+            QFile f(to_qstring(dxf_file));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(dxf.data(), qint64(dxf.size()));
+        }
+        ASSERT_TRUE(import_cad_file(dxf_file));
+        // The remark typed into its memo and taken with OK.
+        {
+            TProjektdaten form;
+            form.show();
+            form.findChild<QPlainTextEdit*>("Edit8")->setPlainText(to_qstring(remark).replace("\r\n", "\n"));
+            form.findChild<QPushButton*>("Button1")->click();
+        }
+        const auto as_it_came = [&](const char* when) {
+            SCOPED_TRACE(when);
+            const std::vector<int32_t> texts = positions_of(kind_flowing_text);
+            ASSERT_EQ(texts.size(), 1u);
+            const Tfliestextdaten& r = *record_at<Tfliestextdaten>(texts[0]);
+            ASSERT_EQ(r.count, 1);
+            EXPECT_TRUE(r.line(1) == line) << r.line(1).size() << " bytes";
+            EXPECT_TRUE(drawing_info_cell(18, 1) == remark) << drawing_info_cell(18, 1).size() << " bytes";
+            EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
+        };
+        as_it_came("imported and typed");
+        const std::string first = path("erste.zkz"), second = path("zweite.zkz");
+        ASSERT_TRUE(write_drawing_file(first));
+        fresh_drawing();
+        ASSERT_TRUE(read_drawing_file(first));
+        as_it_came("saved and opened");
+        ASSERT_TRUE(write_drawing_file(second));
+        EXPECT_TRUE(file_bytes(first) == file_bytes(second));
+        fresh_drawing();
+        ASSERT_TRUE(read_drawing_file(second));
+        as_it_came("saved and opened again");
+    }
 }
 
 }  // namespace

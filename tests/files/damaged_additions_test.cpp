@@ -16,6 +16,7 @@
 #include "file_test_support.h"
 #include "files/drawing_reader.h"
 #include "files/drawing_writer.h"
+#include "long_text_drawing.h"
 #include "model/edits/creators.h"
 #include "model/edits/undo.h"
 #include "model/selection/selection.h"
@@ -26,46 +27,22 @@
 namespace zk {
 namespace {
 
-// 250 letters fit in the text's field; the six Cyrillic letters (seven
-// bytes each in the file) go on in the addition.
-const std::string head(250, 'a');
-const std::string long_text = head + "ЖЖЖЖЖЖ";
+const std::string& head = test::long_text_head;
+const std::string& long_text = test::long_text;
 
 const std::string lost_loaded =
     "Der Rest eines langen Textes war beschädigt und wurde nicht geladen: Der Text endet, wo sein eigener "
     "Datensatz endet.";
 const std::string lost_inserted =
-    "Der Rest eines langen Textes war beschädigt und wurde nicht eingefügt: Der Text endet, wo sein eigener "
-    "Datensatz endet.";
-const std::string cut_loaded =
-    "1 Text war länger als 65.535 Zeichen, mehr als das Programm selbst schreibt, und wurde dort gekürzt.";
-const std::string cut_inserted = cut_loaded;
+    "Aus der Symboldatei wurde nicht alles eingefügt:\rx.zks\rDer Rest eines langen Textes war beschädigt und "
+    "wurde nicht eingefügt: Der Text endet, wo sein eigener Datensatz endet.";
 
-// What comes in, in the store's order: a line as "Linie", a text as its text.
-std::vector<std::string> contents() {
-    std::vector<std::string> out;
-    for (int32_t p = 1; p <= store.object_count; ++p) {
-        if (!is_object_live(p)) continue;
-        if (get_object_kind(p) == kind_text)
-            out.push_back(record_at<Ttextdaten>(p)->text);
-        else if (get_object_kind(p) == kind_line)
-            out.push_back("Linie");
-        else
-            out.push_back("Art " + std::to_string(int(get_object_kind(p))));
-    }
-    return out;
-}
+std::vector<std::string> contents() { return test::contents_from(); }
 
 // A line, the long text, a short one, a line.
 void make_drawing() {
     test::fresh_drawing();
-    begin_undo_step();
-    stamp_new_object(add_line_object(test::current_in(0), 4800, 4800, 4900, 4800));
-    stamp_new_object(add_text_object(test::current_in(0), long_text, "Arial", 4800, 4900, 3.5f, 0, 0, {}));
-    stamp_new_object(add_text_object(test::current_in(0), "Kurz", "Arial", 4800, 4950, 3.5f, 0, 0, {}));
-    stamp_new_object(add_line_object(test::current_in(0), 4800, 4850, 4900, 4850));
-    end_undo_step(store.undo_step_current);
-    select_all();
+    test::make_long_text_objects();
 }
 
 // Where the addition stands in a file's bytes: its tag, its '.', and its
@@ -97,7 +74,6 @@ struct Case {
     std::function<std::string(const std::string& bytes, const Place& p)> damage;
     std::string text;  // what the long text comes in as
     int lost = 0;      // rests told lost
-    bool cut = false;  // the text told cut
 };
 
 std::vector<Case> cases(bool markers) {
@@ -108,7 +84,7 @@ std::vector<Case> cases(bool markers) {
         };
     };
     std::vector<Case> c;
-    c.push_back({"whole", [](const std::string& b, const Place&) { return b; }, long_text, 0, false});
+    c.push_back({"whole", [](const std::string& b, const Place&) { return b; }, long_text, 0});
     // Cut at each byte: what stood from there to the addition's end is gone.
     const Place sample = [&] {
         make_drawing();
@@ -122,7 +98,7 @@ std::vector<Case> cases(bool markers) {
                          std::string out = b;
                          return out.erase(p.at + k, p.end - p.at - k);
                      },
-                     dot_kept ? long_text : head, dot_kept ? 0 : 1, false});
+                     dot_kept ? long_text : head, dot_kept ? 0 : 1});
     }
     // Half its bytes gone from the middle (an odd count of halves is left).
     c.push_back({"half its halves gone",
@@ -131,7 +107,7 @@ std::vector<Case> cases(bool markers) {
                      const size_t halves = p.dot - (p.at + 7);
                      return out.erase(p.at + 7 + halves / 4, halves / 2 + 1);
                  },
-                 head, 1, false});
+                 head, 1});
     for (const char out_of_range : {'T', 'Z', 'L', '@', '\x7F', '\xFF', '\0', '{'}) {
         c.push_back({std::string("byte ") + std::to_string(int(uint8_t(out_of_range))) + " among its halves",
                      [out_of_range](const std::string& b, const Place& p) {
@@ -139,31 +115,31 @@ std::vector<Case> cases(bool markers) {
                          out[p.at + 7 + 20] = out_of_range;
                          return out;
                      },
-                     head, 1, false});
+                     head, 1});
     }
-    c.push_back({"field 3 of a record of two", replace("~0,1,", "~0,3,"), head, 1, false});
-    c.push_back({"field 0", replace("~0,1,", "~0,0,"), head, 1, false});
-    c.push_back({"field of ten digits", replace("~0,1,", "~0,1234567890,"), head, 1, false});
-    c.push_back({"unknown target", replace("~0,1,", "~7,1,"), head, 1, false});
-    c.push_back({"a sub-layer the file does not name", replace("~0,1,0,", "~2,9,9,"), head, 1, false});
+    c.push_back({"field 3 of a record of two", replace("~0,1,", "~0,3,"), head, 1});
+    c.push_back({"field 0", replace("~0,1,", "~0,0,"), head, 1});
+    c.push_back({"field of ten digits", replace("~0,1,", "~0,1234567890,"), head, 1});
+    c.push_back({"unknown target", replace("~0,1,", "~7,1,"), head, 1});
+    c.push_back({"a sub-layer the file does not name", replace("~0,1,0,", "~2,9,9,"), head, 1});
     c.push_back({"two in a row",
                  [](const std::string& b, const Place& p) {
                      std::string out = b;
                      return out.insert(p.at, b.substr(p.at, p.end - p.at));
                  },
-                 long_text, 1, false});
+                 long_text, 1});
     c.push_back({"two in a row, the first cut before its end",
                  [](const std::string& b, const Place& p) {
                      std::string out = b;
                      return out.insert(p.at, b.substr(p.at, 30));
                  },
-                 long_text, 1, false});
+                 long_text, 1});
     c.push_back({"one before no record",
                  [](const std::string& b, const Place& p) {
                      std::string out = b;
                      return out.insert(out.size() - 1, b.substr(p.at, p.end - p.at));
                  },
-                 long_text, 1, false});
+                 long_text, 1});
     c.push_back({"one before a line",
                  [](const std::string& b, const Place& p) {
                      // The last record is a line: its tag, four numbers, its marker in the drawing file.
@@ -172,8 +148,8 @@ std::vector<Case> cases(bool markers) {
                      std::string out = b;
                      return out.insert(last_line, b.substr(p.at, p.end - p.at));
                  },
-                 long_text, 1, false});
-    // Halves of as many bytes 'a': as many as a string can hold kept.
+                 long_text, 1});
+    // Halves of as many bytes 'a': every one of them comes in.
     const auto long_addition = [](size_t bytes, bool with_end) {
         return [=](const std::string& b, const Place& p) {
             std::string out = b.substr(0, p.at + 7);
@@ -182,8 +158,8 @@ std::vector<Case> cases(bool markers) {
             return out;
         };
     };
-    c.push_back({"100 MB", long_addition(size_t(50) << 20, true), std::string(max_file_string_chars, 'a'), 0, true});
-    c.push_back({"4 MB without its end", long_addition(size_t(2) << 20, false), head, 1, false});
+    c.push_back({"100 MB", long_addition(size_t(50) << 20, true), head + std::string(size_t(50) << 20, 'a'), 0});
+    c.push_back({"4 MB without its end", long_addition(size_t(2) << 20, false), head, 1});
     return c;
 }
 
@@ -207,12 +183,7 @@ TEST_F(DamagedAdditions, TheDrawingComesInWholeAndTheLongTextKeepsItsOwnRecordWi
         test::fresh_drawing();
         EXPECT_TRUE(read_drawing_bytes(c.damage(whole, p)));
         EXPECT_EQ(contents(), (std::vector<std::string>{"Linie", c.text, "Kurz", "Linie"}));
-        std::vector<std::string> told;
-        if (c.lost) told.push_back(lost_loaded);
-        if (c.cut) told.push_back(cut_loaded);
-        std::string joined;
-        for (const std::string& s : told) joined += (joined.empty() ? "" : "\r") + s;
-        EXPECT_EQ(take_shown_messages(), joined.empty() ? std::vector<std::string>{} : std::vector{joined});
+        EXPECT_EQ(take_shown_messages(), c.lost ? std::vector{lost_loaded} : std::vector<std::string>{});
     }
 }
 
@@ -228,17 +199,53 @@ TEST_F(DamagedAdditions, TheSymbolComesInWholeAndTheLongTextKeepsItsOwnRecordWit
         const SymbolReadResult r = insert_symbol_bytes(c.damage(whole, p), ".ZKS");
         EXPECT_EQ(r.status, SymbolReadStatus::ok);
         EXPECT_EQ(contents(), (std::vector<std::string>{"Linie", c.text, "Kurz", "Linie"}));
-        std::string told;
-        if (c.lost) told = lost_inserted + "\rx.zks";
-        if (c.cut) told = cut_inserted + "\rx.zks";
-        EXPECT_EQ(symbol_read_message(r, "x.zks"), told);
+        EXPECT_EQ(symbol_read_message(r, "x.zks"), c.lost ? lost_inserted : std::string());
     }
 }
 
-// A flowing text's line held longer than a string can take (70,000
-// characters, two styles taking turns) comes back as its first 65,535
-// characters, each with its own style, and the cut is said.
-TEST_F(DamagedAdditions, ALineBeyondTheLongestStringKeepsItsStartWithItsStylesAndTheCutIsSaid) {
+// Every addition of 999 and of 1,000 long texts damaged: the count of the
+// lost rests is written as German writes it, with its thousands set apart.
+TEST_F(DamagedAdditions, ThousandsOfLostRestsAreCountedWithTheirThousandsSetApart) {
+    const auto damaged = [](std::string bytes) {
+        for (size_t at = bytes.find("~0,1,0,"); at != std::string::npos; at = bytes.find("~0,1,0,", at + 1))
+            bytes[at + 7] = 'A';
+        return bytes;
+    };
+    for (const auto& [n, count] : {std::pair{999, "999"}, std::pair{1000, "1.000"}}) {
+        SCOPED_TRACE(n);
+        test::fresh_drawing();
+        begin_undo_step();
+        for (int k = 0; k < n; ++k)
+            stamp_new_object(add_text_object(test::current_in(0), long_text, "Arial", 4800, 4900, 3.5f, 0, 0, {}));
+        end_undo_step(store.undo_step_current);
+        select_all();
+        int failed = 0;
+        const std::string drawing = damaged(encode_drawing(failed));
+        const std::string symbol = damaged(symbol_bytes_of_selection(100));
+        const std::string lost = std::string("Die Reste von ") + count +
+                                 " langen Texten waren beschädigt und wurden nicht %: Die Texte enden, wo ihre "
+                                 "eigenen Datensätze enden.";
+        const auto with = [&lost](const char* verb) {
+            std::string s = lost;
+            return s.replace(s.find('%'), 1, verb);
+        };
+        test::fresh_drawing();
+        EXPECT_TRUE(read_drawing_bytes(drawing));
+        EXPECT_EQ(contents(), std::vector<std::string>(size_t(n), head));
+        EXPECT_EQ(take_shown_messages(), std::vector{with("geladen")});
+        test::fresh_drawing();
+        begin_undo_step();
+        const SymbolReadResult r = insert_symbol_bytes(symbol, ".ZKS");
+        EXPECT_EQ(contents(), std::vector<std::string>(size_t(n), head));
+        EXPECT_EQ(symbol_read_message(r, "x.zks"),
+                  "Aus der Symboldatei wurde nicht alles eingefügt:\rx.zks\r" + with("eingefügt"));
+    }
+}
+
+// A flowing text's line of 70,000 characters (two styles taking turns, a
+// character of two bytes among them) comes back whole, each character with
+// its own style: what the writer puts in a file, the reader takes.
+TEST_F(DamagedAdditions, ALineOfMoreThan65535CharactersComesBackWholeWithItsStyles) {
     std::string line, styles;
     for (int i = 0; i < 35'000; ++i) {
         line += "aЖ";
@@ -258,27 +265,22 @@ TEST_F(DamagedAdditions, ALineBeyondTheLongestStringKeepsItsStartWithItsStylesAn
         const auto* r = record_at<Tfliestextdaten>(store.object_count);
         return r ? std::pair{std::string(r->line(1)), std::string(r->style(1))} : std::pair<std::string, std::string>{};
     };
-    std::string kept_line, kept_styles;
-    for (int i = 0; i < 65'535; ++i) {
-        kept_line += i % 2 == 0 ? "a" : "Ж";
-        kept_styles += i % 2 == 0 ? "1" : "2";
-    }
     make();
     int failed = 0;
     const std::string drawing = encode_drawing(failed);
     ASSERT_EQ(failed, 0);
     test::fresh_drawing();
     EXPECT_TRUE(read_drawing_bytes(drawing));
-    EXPECT_EQ(line_in(), (std::pair{kept_line, kept_styles}));
-    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{cut_loaded});
+    EXPECT_EQ(line_in(), (std::pair{line, styles}));
+    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
 
     make();
     const std::string symbol = symbol_bytes_of_selection(100);
     test::fresh_drawing();
     begin_undo_step();
     const SymbolReadResult r = insert_symbol_bytes(symbol, ".ZKS");
-    EXPECT_EQ(line_in(), (std::pair{kept_line, kept_styles}));
-    EXPECT_EQ(symbol_read_message(r, "x.zks"), cut_inserted + "\rx.zks");
+    EXPECT_EQ(line_in(), (std::pair{line, styles}));
+    EXPECT_EQ(symbol_read_message(r, "x.zks"), "");
 }
 
 }  // namespace

@@ -25,10 +25,10 @@ TEST(SymbolTextRests, EveryRestLandsOnItsOwnRecordOnly) {
         EXPECT_EQ(test::rest_row_texts(), row.texts);
         std::string told;
         if (!row.complete)
-            told = "Die Symboldatei ist unvollständig oder beschädigt. Eingefügt wurde, was lesbar war.\rx.zks";
+            told = "Die Symboldatei ist unvollständig oder beschädigt:\rx.zks\rEingefügt wurde, was lesbar war.";
         else if (row.rest_lost)
-            told = "Der Rest eines langen Textes war beschädigt und wurde nicht eingefügt: Der Text endet, wo sein "
-                   "eigener Datensatz endet.\rx.zks";
+            told = "Aus der Symboldatei wurde nicht alles eingefügt:\rx.zks\rDer Rest eines langen Textes war "
+                   "beschädigt und wurde nicht eingefügt: Der Text endet, wo sein eigener Datensatz endet.";
         EXPECT_EQ(symbol_read_message(r, "x.zks"), told);
     }
     EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});

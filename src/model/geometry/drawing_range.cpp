@@ -212,9 +212,15 @@ void hold_move_inside_range(int32_t first, double& dx, double& dy) {
     hold_move(s.min_y, s.max_y, dy);
 }
 
+std::string grouped_count(int64_t n) {
+    std::string digits = std::to_string(n < 0 ? -(n + 1) + uint64_t(1) : uint64_t(n));
+    for (size_t k = digits.size(); k > 3; k -= 3) digits.insert(k - 3, 1, '.');
+    return n < 0 ? "-" + digits : digits;
+}
+
 std::string objects_left_out_message(int32_t count, const std::string& verb) {
     if (count == 1) return "1 Objekt außerhalb des Zeichenbereichs wurde nicht " + verb + ".";
-    return std::to_string(count) + " Objekte außerhalb des Zeichenbereichs wurden nicht " + verb + ".";
+    return grouped_count(count) + " Objekte außerhalb des Zeichenbereichs wurden nicht " + verb + ".";
 }
 
 std::string left_out_message(const LeftOut& l, const std::string& verb) {
@@ -227,32 +233,27 @@ std::string left_out_message(const LeftOut& l, const std::string& verb) {
     if (l.unreadable == 1)
         add("1 Objekt mit einem ungültigen Zahlenwert (keine Zahl oder unendlich) wurde nicht " + verb + ".");
     else if (l.unreadable > 1)
-        add(std::to_string(l.unreadable) +
+        add(grouped_count(l.unreadable) +
             " Objekte mit ungültigen Zahlenwerten (keine Zahl oder unendlich) wurden nicht " + verb + ".");
     if (l.cut_short == 1)
         add("1 Objekt am Ende der unvollständigen Datei wurde nicht " + verb + ".");
     else if (l.cut_short > 1)
-        add(std::to_string(l.cut_short) + " Objekte am Ende der unvollständigen Datei wurden nicht " + verb + ".");
+        add(grouped_count(l.cut_short) + " Objekte am Ende der unvollständigen Datei wurden nicht " + verb + ".");
     if (l.unshown == 1)
         add("1 Objekt, das sich nicht darstellen lässt, wurde nicht " + verb + ".");
     else if (l.unshown > 1)
-        add(std::to_string(l.unshown) + " Objekte, die sich nicht darstellen lassen, wurden nicht " + verb + ".");
+        add(grouped_count(l.unshown) + " Objekte, die sich nicht darstellen lassen, wurden nicht " + verb + ".");
     if (l.damaged == 1)
         add("1 beschädigtes Objekt (fehlende oder widersprüchliche Angaben) wurde nicht " + verb + ".");
     else if (l.damaged > 1)
-        add(std::to_string(l.damaged) + " beschädigte Objekte (fehlende oder widersprüchliche Angaben) wurden nicht " +
+        add(grouped_count(l.damaged) + " beschädigte Objekte (fehlende oder widersprüchliche Angaben) wurden nicht " +
             verb + ".");
     if (l.rests_lost == 1)
         add("Der Rest eines langen Textes war beschädigt und wurde nicht " + verb +
             ": Der Text endet, wo sein eigener Datensatz endet.");
     else if (l.rests_lost > 1)
-        add("Die Reste von " + std::to_string(l.rests_lost) + " langen Texten waren beschädigt und wurden nicht " +
+        add("Die Reste von " + grouped_count(l.rests_lost) + " langen Texten waren beschädigt und wurden nicht " +
             verb + ": Die Texte enden, wo ihre eigenen Datensätze enden.");
-    if (l.texts_cut == 1)
-        add("1 Text war länger als 65.535 Zeichen, mehr als das Programm selbst schreibt, und wurde dort gekürzt.");
-    else if (l.texts_cut > 1)
-        add(std::to_string(l.texts_cut) +
-            " Texte waren länger als 65.535 Zeichen, mehr als das Programm selbst schreibt, und wurden dort gekürzt.");
     return out;
 }
 

@@ -16,6 +16,7 @@
 //   step_objects_inside_drawing_range    what the current step made or changed, checked
 //   leave_out_strays, hold_move_inside_range   placing a drawing brought in whole
 //   symbol_value_bound               what a symbol's own values can reach
+//   grouped_count                    a count with its thousands set apart
 //   objects_left_out_message         the message naming how many were left out
 //   LeftOut, left_out_message        what a reading left out, by why, and the message naming it
 
@@ -91,17 +92,13 @@ void hold_move_inside_range(int32_t first, double& dx, double& dy);
 // rest far away.
 inline constexpr double symbol_value_bound = 2 * drawing_range;
 
+// A count as the messages write it, thousands set apart by '.': "65.535".
+std::string grouped_count(int64_t n);
+
 // "1 Objekt außerhalb des Zeichenbereichs wurde nicht <verb>." or
 // "n Objekte außerhalb des Zeichenbereichs wurden nicht <verb>.", verb
 // "importiert", "geladen", "eingefügt".
 std::string objects_left_out_message(int32_t count, const std::string& verb);
-
-// The longest string a reading of the program's files makes, in
-// characters: no route of the program makes a longer one (the CAD import
-// breaks its lines at 65,535 bytes, a line edit holds 32,767 characters), so
-// a longer one comes from a damaged or foreign file, and would only cost
-// memory and drawing time beyond any use.
-inline constexpr size_t max_file_string_chars = 65535;
 
 // What a reading of a file left out, by why. Each object the file holds
 // either comes in or is counted here once (total); the texts that came in
@@ -115,7 +112,6 @@ struct LeftOut {
     // The rest of a long text that reached no text: its record damaged, or
     // for none the file gave; the text holds what its own field held.
     int32_t rests_lost = 0;
-    int32_t texts_cut = 0;  // cut at max_file_string_chars
     int32_t total() const { return beyond_range + unreadable + cut_short + unshown + damaged; }
     LeftOut& operator+=(const LeftOut& o) {
         beyond_range += o.beyond_range;
@@ -124,7 +120,6 @@ struct LeftOut {
         unshown += o.unshown;
         damaged += o.damaged;
         rests_lost += o.rests_lost;
-        texts_cut += o.texts_cut;
         return *this;
     }
     bool operator==(const LeftOut&) const = default;
