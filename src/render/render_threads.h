@@ -29,8 +29,9 @@ extern ParallelRedraw parallel_redraw;
 int redraw_thread_count();
 
 // Runs task(0) .. task(count - 1), each once, on up to redraw_thread_count()
-// threads (the calling thread one of them); returns when all have ended.
-// A task must not throw.
+// threads (the calling thread one of them; fewer where the system refuses
+// one); returns when all have ended. Where a task throws, the tasks not yet
+// begun are left out and the exception goes on from here once all ended.
 void run_redraw_tasks(int count, const std::function<void(int)>& task);
 
 }  // namespace zk
