@@ -243,21 +243,21 @@ namespace {
 // lookup order, found at the first call (the dynamic loader and the C
 // library allocate before any constructor runs).
 struct NextAllocator {
-    std::atomic<void* (*)(size_t)> malloc{nullptr};
-    std::atomic<void (*)(void*)> free{nullptr};
-    std::atomic<void* (*)(size_t, size_t)> calloc{nullptr};
-    std::atomic<void* (*)(void*, size_t)> realloc{nullptr};
-    std::atomic<int (*)(void**, size_t, size_t)> posix_memalign{nullptr};
+    std::atomic<void* (*)(size_t) noexcept> malloc{nullptr};
+    std::atomic<void (*)(void*) noexcept> free{nullptr};
+    std::atomic<void* (*)(size_t, size_t) noexcept> calloc{nullptr};
+    std::atomic<void* (*)(void*, size_t) noexcept> realloc{nullptr};
+    std::atomic<int (*)(void**, size_t, size_t) noexcept> posix_memalign{nullptr};
     // Those the allocator itself may lack (a profiler's, which hands on to
     // the C library): null where it does, made from posix_memalign then, so
     // that the block comes from the allocator that will be asked to free it.
-    std::atomic<void* (*)(size_t, size_t)> aligned_alloc{nullptr};
-    std::atomic<void* (*)(size_t, size_t)> memalign{nullptr};
-    std::atomic<void* (*)(size_t)> valloc{nullptr};
-    std::atomic<void* (*)(size_t)> pvalloc{nullptr};
+    std::atomic<void* (*)(size_t, size_t) noexcept> aligned_alloc{nullptr};
+    std::atomic<void* (*)(size_t, size_t) noexcept> memalign{nullptr};
+    std::atomic<void* (*)(size_t) noexcept> valloc{nullptr};
+    std::atomic<void* (*)(size_t) noexcept> pvalloc{nullptr};
     // Whoever answers it: a profiler that lacks it hands its blocks on from
     // the allocator that does.
-    std::atomic<size_t (*)(void*)> usable_size{nullptr};
+    std::atomic<size_t (*)(void*) noexcept> usable_size{nullptr};
 };
 NextAllocator next;
 
@@ -270,7 +270,7 @@ std::atomic<size_t> early_used{0};
 [[gnu::tls_model("initial-exec")]] thread_local bool finding = false;
 
 bool from_early_pool(const void* p) noexcept {
-    return p >= early_pool && p < early_pool + early_pool_bytes;
+    return reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(early_pool) < early_pool_bytes;
 }
 
 void say_and_abort(const char* text) noexcept {
@@ -313,13 +313,13 @@ const void* defined_in(void* symbol) noexcept {
 void find_next_allocator() noexcept {
     if (finding) return;  // dlsym allocating: the early pool serves
     finding = true;
-    using Aligned = void* (*)(size_t, size_t);
-    using Sized = void* (*)(size_t);
+    using Aligned = void* (*)(size_t, size_t) noexcept;
+    using Sized = void* (*)(size_t) noexcept;
     const auto m = symbol<Sized>("malloc");
-    const auto f = symbol<void (*)(void*)>("free");
-    const auto c = symbol<void* (*)(size_t, size_t)>("calloc");
-    const auto r = symbol<void* (*)(void*, size_t)>("realloc");
-    const auto pm = symbol<int (*)(void**, size_t, size_t)>("posix_memalign");
+    const auto f = symbol<void (*)(void*) noexcept>("free");
+    const auto c = symbol<void* (*)(size_t, size_t) noexcept>("calloc");
+    const auto r = symbol<void* (*)(void*, size_t) noexcept>("realloc");
+    const auto pm = symbol<int (*)(void**, size_t, size_t) noexcept>("posix_memalign");
     if (!m || !f || !c || !r || !pm) say_and_abort("zelkora: no allocator to hand on to\n");
     const void* home = defined_in(reinterpret_cast<void*>(m));
     const auto own = [home](auto fn) { return defined_in(reinterpret_cast<void*>(fn)) == home ? fn : nullptr; };
@@ -327,7 +327,7 @@ void find_next_allocator() noexcept {
     next.memalign.store(own(symbol<Aligned>("memalign")), std::memory_order_relaxed);
     next.valloc.store(own(symbol<Sized>("valloc")), std::memory_order_relaxed);
     next.pvalloc.store(own(symbol<Sized>("pvalloc")), std::memory_order_relaxed);
-    next.usable_size.store(symbol<size_t (*)(void*)>("malloc_usable_size"), std::memory_order_relaxed);
+    next.usable_size.store(symbol<size_t (*)(void*) noexcept>("malloc_usable_size"), std::memory_order_relaxed);
     next.posix_memalign.store(pm, std::memory_order_relaxed);
     next.free.store(f, std::memory_order_relaxed);
     next.calloc.store(c, std::memory_order_relaxed);
@@ -371,14 +371,14 @@ size_t page_bytes() noexcept {
 
 // An aligned block from the next allocator's own entry, or else from its
 // posix_memalign (the alignment then a power of two, at least a pointer's).
-void* aligned_from_next(void* (*own)(size_t, size_t), size_t alignment, size_t bytes) noexcept {
+void* aligned_from_next(void* (*own)(size_t, size_t) noexcept, size_t alignment, size_t bytes) noexcept {
     if (own) return own(alignment, bytes);
     alignment = std::max(alignment, sizeof(void*));
     void* p = nullptr;
     return next_entry(next.posix_memalign)(&p, alignment, bytes) == 0 ? p : nullptr;
 }
 
-void* aligned_block(void* (*own)(size_t, size_t), size_t alignment, size_t bytes) noexcept {
+void* aligned_block(void* (*own)(size_t, size_t) noexcept, size_t alignment, size_t bytes) noexcept {
     if (!found()) return early_allocation(bytes, alignment);
     return covered(bytes, [&] { return aligned_from_next(own, alignment, bytes); });
 }
@@ -395,8 +395,10 @@ void* malloc(size_t bytes) noexcept {
 
 void free(void* block) noexcept {
     if (from_early_pool(block)) return;
-    const auto next_free = next_entry(next.free);
-    if (next_free) next_free(block);
+    // Straight on where the next allocator is known: every free passes here.
+    if (const auto next_free = next.free.load(std::memory_order_relaxed); __builtin_expect(next_free != nullptr, 1))
+        return next_free(block);
+    if (const auto next_free = next_entry(next.free)) next_free(block);
 }
 
 void* calloc(size_t count, size_t size) noexcept {
