@@ -210,7 +210,7 @@ namespace {
 [[gnu::tls_model("initial-exec")]] thread_local bool system_refused = false;
 
 // The seam: true for exactly the allocation armed to fail.
-inline bool refused_by_system() noexcept {
+[[maybe_unused]] inline bool refused_by_system() noexcept {
     if (__builtin_expect(system_countdown < 0, 1)) return false;
     if (system_countdown-- != 0) return false;
     system_refused = true;
