@@ -103,13 +103,15 @@ private:
 RedrawThreads& pool() {
     static RedrawThreads* p = [] {
         auto made = std::make_unique<RedrawThreads>();
-        if (QCoreApplication::instance()) qAddPostRoutine([] { pool().stop(); });
+        if (QCoreApplication::instance()) qAddPostRoutine([] { stop_redraw_threads(); });
         return made.release();
     }();
     return *p;
 }
 
 }  // namespace
+
+void stop_redraw_threads() { pool().stop(); }
 
 void run_redraw_tasks(int count, const std::function<void(int)>& task) {
     if (count <= 0) return;

@@ -189,10 +189,9 @@ TEST_F(RefusedThreads, EveryStepOfTheIndexSearchRefusedFinishesOrStopsTheCommand
 // The save of a drawing whose preview is drawn in bands on several threads
 // while another thread writes the records: with threads refused, the file
 // holds the bytes of a save with every thread; with memory short inside
-// them, the save fails with its sentence and the old file stays. The redraw keeps its threads from one redraw to
-// the next: the rows come before any save with several redraw threads (the
-// picture of one thread is the same to the pixel), the one with memory short
-// last, and the save with every thread after them.
+// them, the save fails with its sentence and the old file stays. Each row
+// begins with none of the threads the redraws keep, so that it asks the
+// system for them.
 TEST_F(RefusedThreads, TheSaveAndItsPreviewFinishOnFewerThreadsOrFailWithTheirSentence) {
     ASSERT_TRUE(read_drawing_file(std::string(ZK_FIXTURES_DIR) + "/drawings/all_kinds.zkz"));
     state.layers.layer_display_mode = 1;
@@ -210,13 +209,14 @@ TEST_F(RefusedThreads, TheSaveAndItsPreviewFinishOnFewerThreadsOrFailWithTheirSe
         QFile f(QString::fromStdString(path));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
-    parallel_redraw.threads = 1;
-    ASSERT_TRUE(write_drawing_file(path));
-    const QByteArray one_thread = file();
-    ASSERT_FALSE(one_thread.isEmpty());
-    take_shown_messages();
     parallel_redraw.threads = 6;
+    ASSERT_TRUE(write_drawing_file(path));
+    const QByteArray every_thread = file();
+    ASSERT_FALSE(every_thread.isEmpty());
+    ASSERT_GT(parallel_redraw.last_band_count, 1);
+    take_shown_messages();
     for (const Refusal& r : refusals) {
+        stop_redraw_threads();
         QFile::remove(QString::fromStdString(path));
         ASSERT_TRUE(QFile(QString::fromStdString(path)).open(QIODevice::WriteOnly));  // an old file, empty
         begin_refusal(r);
@@ -231,7 +231,7 @@ TEST_F(RefusedThreads, TheSaveAndItsPreviewFinishOnFewerThreadsOrFailWithTheirSe
         if (!r.memory_inside) {
             EXPECT_GT(refused, 0) << r.name;
             EXPECT_TRUE(saved) << r.name;
-            EXPECT_TRUE(file() == one_thread) << r.name;
+            EXPECT_TRUE(file() == every_thread) << r.name;
             EXPECT_EQ(shown, std::vector<std::string>{}) << r.name;
         } else {
             // The writer takes memory for the records it writes.
@@ -244,8 +244,7 @@ TEST_F(RefusedThreads, TheSaveAndItsPreviewFinishOnFewerThreadsOrFailWithTheirSe
     }
     // Saved again with every thread: the same bytes, the same drawing.
     ASSERT_TRUE(write_drawing_file(path));
-    EXPECT_GT(parallel_redraw.last_band_count, 1);
-    EXPECT_TRUE(file() == one_thread);
+    EXPECT_TRUE(file() == every_thread);
     EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
     test::reset_model();
     ASSERT_TRUE(read_drawing_file(path));
