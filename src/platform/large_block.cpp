@@ -263,11 +263,14 @@ NextAllocator next;
 
 // dlsym takes a little memory itself while the next allocator is being
 // found (its error state): that comes from here and is never given back.
-// Each block has its size in the 16 bytes before it.
+// So does the entry of a thread_local's destructor that the system refused
+// (see __cxa_thread_atexit below). Each block has its size in the 16 bytes
+// before it.
 constexpr size_t early_pool_bytes = 64 * 1024;
 alignas(64) unsigned char early_pool[early_pool_bytes];
 std::atomic<size_t> early_used{0};
 [[gnu::tls_model("initial-exec")]] thread_local bool finding = false;
+[[gnu::tls_model("initial-exec")]] thread_local bool registering_thread_exit = false;
 
 bool from_early_pool(const void* p) noexcept {
     return reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(early_pool) < early_pool_bytes;
@@ -279,18 +282,24 @@ void say_and_abort(const char* text) noexcept {
     std::abort();
 }
 
-void* early_allocation(size_t bytes, size_t alignment = 16) noexcept {
+// Null once the pool is used up.
+void* from_pool(size_t bytes, size_t alignment) noexcept {
     alignment = std::max<size_t>(alignment, 16);
     size_t used = early_used.load(std::memory_order_relaxed);
     for (;;) {
         const size_t start = (used + 16 + alignment - 1) & ~(alignment - 1);
-        if (bytes > early_pool_bytes || start > early_pool_bytes - bytes)
-            say_and_abort("zelkora: no memory while the allocator is being found\n");
+        if (bytes > early_pool_bytes || start > early_pool_bytes - bytes) return nullptr;
         if (early_used.compare_exchange_weak(used, start + bytes, std::memory_order_relaxed)) {
             std::memcpy(early_pool + start - 16, &bytes, sizeof bytes);
             return early_pool + start;
         }
     }
+}
+
+void* early_allocation(size_t bytes, size_t alignment = 16) noexcept {
+    void* p = from_pool(bytes, alignment);
+    if (!p) say_and_abort("zelkora: no memory while the allocator is being found\n");
+    return p;
 }
 
 size_t early_size(const void* p) noexcept {
@@ -409,7 +418,9 @@ void* calloc(size_t count, size_t size) noexcept {
     }
     const auto next_calloc = next_entry(next.calloc);
     if (!next_calloc) return early_allocation(bytes);  // the pool is zero and never used twice
-    return covered(bytes, [&] { return next_calloc(count, size); });
+    void* p = covered(bytes, [&] { return next_calloc(count, size); });
+    if (__builtin_expect(p == nullptr, 0) && registering_thread_exit) p = from_pool(bytes, 16);
+    return p;
 }
 
 // realloc(p, 0) frees and gives nothing back: no refusal.
@@ -488,6 +499,21 @@ size_t malloc_usable_size(void* block) noexcept {
     if (from_early_pool(block)) return early_size(block);
     const auto next_usable = next_entry(next.usable_size);
     return next_usable ? next_usable(block) : 0;
+}
+
+// A thread's first use of a thread_local that has a destructor registers the
+// destructor with the C library, which takes memory for the entry (calloc)
+// and ends the program when none is left. Where the system refuses it even
+// after the reserve, the entry comes from the pool above: the thread goes on,
+// and the destructor runs when it ends. (Weak: a test program may stand its
+// own in front.)
+int __cxa_thread_atexit_impl(void (*destructor)(void*), void* object, void* dso) noexcept;
+
+[[gnu::weak]] int __cxa_thread_atexit(void (*destructor)(void*), void* object, void* dso) noexcept {
+    registering_thread_exit = true;
+    const int result = __cxa_thread_atexit_impl(destructor, object, dso);
+    registering_thread_exit = false;
+    return result;
 }
 
 // Newer C libraries' sized releases: the size is a hint only.

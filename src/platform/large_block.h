@@ -93,8 +93,10 @@ unsigned long memory_shortages_covered() noexcept;
 // reserve given back and the shortage marked, and the allocation tried
 // again; once that part is spent, the caller gets the refusal. Every call is
 // handed on to the allocator the process has (the C library's, or one
-// preloaded, a heap profiler's among them). False in sanitizer builds,
-// whose allocator is the sanitizer's own.
+// preloaded, a heap profiler's among them). The entry the C library takes
+// for a thread_local's destructor, which it cannot do without, comes from a
+// small pool of the program's where the system refuses it. False in
+// sanitizer builds, whose allocator is the sanitizer's own.
 bool system_allocations_watched() noexcept;
 
 // ---- test seam
