@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -108,8 +109,11 @@ void draw_grid() {
 // point (every 61st line, and the last), and the question over all of the
 // drawing finds every line once.
 void expect_every_line_found(const std::string& name) {
+    std::vector<int> asked;
+    for (int i = 0; i < grid_lines; i += 61) asked.push_back(i);
+    asked.push_back(grid_lines - 1);
     int missed = 0;
-    for (int i = 0; i < grid_lines; i = i + 61 > grid_lines - 1 && i < grid_lines - 1 ? grid_lines - 1 : i + 61) {
+    for (const int i : asked) {
         const GridLine g = grid_line(i);
         const std::vector<int32_t>& found = spatial_candidates(g.x - 0.2, g.y - 0.2, g.x + 0.2, g.y + 0.2);
         missed += std::find(found.begin(), found.end(), int32_t(i + 1)) == found.end();
