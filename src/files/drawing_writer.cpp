@@ -41,6 +41,7 @@
 #include "platform/folders.h"
 #include "platform/message.h"
 #include "platform/qt_canvas.h"
+#include "platform/threads.h"
 #include "render/renderer.h"
 
 namespace zk {
@@ -246,14 +247,7 @@ bool write_drawing_beside_preview(SaveFileSink& file, int& failed_objects, bool&
     std::exception_ptr fault;
     std::promise<void> finished;
     std::future<void> done = finished.get_future();
-    // Whatever this thread meets, the writing thread has ended before the
-    // file is committed or given up.
-    struct JoinedWriter {
-        std::thread thread;
-        ~JoinedWriter() {
-            if (thread.joinable()) thread.join();
-        }
-    } writer{std::thread([&] {
+    const auto write_rest = [&] {
         try {
             write_body(body, f, write_all, failed_objects,
                        [&](int32_t p) { reached.store(p, std::memory_order_relaxed); });
@@ -261,7 +255,17 @@ bool write_drawing_beside_preview(SaveFileSink& file, int& failed_objects, bool&
             fault = std::current_exception();
         }
         finished.set_value();
-    })};
+    };
+    // Whatever this thread meets, the writing thread has ended before the
+    // file is committed or given up.
+    struct JoinedWriter {
+        std::thread thread;
+        ~JoinedWriter() {
+            if (thread.joinable()) thread.join();
+        }
+    } writer;
+    // Where the system gives no thread for it, the rest is written here first.
+    if (!start_thread(writer.thread, write_rest)) write_rest();
     std::string preview;
     try {
         preview = preview_or_none("drawing writer: preview");
@@ -273,7 +277,7 @@ bool write_drawing_beside_preview(SaveFileSink& file, int& failed_objects, bool&
         const int32_t p = reached.load(std::memory_order_relaxed);
         if (p > 0) show_save_progress(p, last_percent);
     }
-    writer.thread.join();
+    if (writer.thread.joinable()) writer.thread.join();
     if (fault) std::rethrow_exception(fault);
     if (body.sink_failed) return false;
     if (preview.size() != preview_bmp_bytes) {

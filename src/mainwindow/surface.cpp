@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <string>
-#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <QCoreApplication>
@@ -29,6 +30,7 @@
 #include "platform/clock.h"
 #include "platform/diagnostics.h"
 #include "platform/qt_canvas.h"
+#include "platform/threads.h"
 #include "render/filled_areas.h"
 #include "render/overlays.h"
 #include "render/printing.h"
@@ -72,7 +74,7 @@ PrinterCache printer_cache;
 struct PrinterQuery {
     std::thread worker;
     PrinterCache answer;
-    std::string fault;  // recorded on this thread after the join
+    std::exception_ptr fault;  // recorded on the interface thread after the join
     ~PrinterQuery() {
         if (worker.joinable()) worker.join();
     }
@@ -270,29 +272,34 @@ void start_printer_page_query() {
     if (!joined_at_exit) qAddPostRoutine([] { finish_printer_page_query(); });
     joined_at_exit = true;
     printer_query.answer = PrinterCache{};
-    printer_query.fault.clear();
-    try {
-        printer_query.worker = std::thread([source = printer_source] {
-            PrinterQuery& q = printer_query;
-            try {
-                for (int k = 0; k < 2; ++k) {
-                    q.answer.present[k] = ask_printer(source, k == 1, q.answer.page[k]);
-                    q.answer.valid[k] = true;
-                }
-            } catch (const std::exception& e) {
-                q.fault = e.what();
+    printer_query.fault = nullptr;
+    const bool started = start_thread(printer_query.worker, [source = printer_source] {
+        PrinterQuery& q = printer_query;
+        try {
+            for (int k = 0; k < 2; ++k) {
+                q.answer.present[k] = ask_printer(source, k == 1, q.answer.page[k]);
+                q.answer.valid[k] = true;
             }
-        });
-    } catch (const std::system_error& e) {
-        // No thread to be had: the first redraw asks itself.
-        record_fault("start_printer_page_query", e.what());
-    }
+        } catch (...) {
+            // What is not answered, the first redraw asks itself; the fault
+            // is recorded on the interface thread after the join.
+            q.fault = std::current_exception();
+        }
+    });
+    // No thread to be had: the first redraw asks itself.
+    if (!started) record_fault("start_printer_page_query", "no thread for the printer query");
 }
 
 void finish_printer_page_query() {
     if (!printer_query.worker.joinable()) return;
     printer_query.worker.join();
-    if (!printer_query.fault.empty()) record_fault("start_printer_page_query", printer_query.fault);
+    if (printer_query.fault) {
+        try {
+            std::rethrow_exception(std::exchange(printer_query.fault, nullptr));
+        } catch (...) {
+            record_current_exception("start_printer_page_query");
+        }
+    }
     for (int k = 0; k < 2; ++k) {
         if (!printer_query.answer.valid[k] || printer_cache.valid[k]) continue;
         printer_cache.valid[k] = true;

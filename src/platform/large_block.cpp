@@ -1,11 +1,17 @@
 #include "platform/large_block.h"
 
+#include <dlfcn.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <bit>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace zk {
 
@@ -188,26 +194,27 @@ void set_reserve_refused(bool refused) noexcept { reserve_refused = refused; }
 
 // ---- the plain allocations
 //
-// The program's malloc, calloc and realloc stand in front of the C
-// library's: every library of the process (Qt's among them) takes its
-// memory through them. A sanitizer build keeps the sanitizer's own.
+// The program's malloc family stands in front of whatever allocator the
+// process has (the C library's, or one preloaded: a faster one, a heap
+// profiler's): every library of the process (Qt's among them) takes its
+// memory through it, and it hands every call on to that allocator, so that
+// each block is given back to the allocator that made it. A sanitizer build
+// keeps the sanitizer's own.
 
 namespace {
 
-std::atomic<long> system_countdown{-1};
-std::atomic<bool> system_refused{false};
+// The seam, counted per thread: only the allocations of the thread that
+// armed it, so that what the other threads do meanwhile cannot move the
+// refused one. Initial-exec: no lookup (and no allocation) on the way.
+[[gnu::tls_model("initial-exec")]] thread_local long system_countdown = -1;
+[[gnu::tls_model("initial-exec")]] thread_local bool system_refused = false;
 
 // The seam: true for exactly the allocation armed to fail.
-bool refused_by_system() noexcept {
-    long left = system_countdown.load(std::memory_order_relaxed);
-    while (left >= 0) {
-        if (system_countdown.compare_exchange_weak(left, left - 1, std::memory_order_relaxed)) {
-            if (left != 0) return false;
-            system_refused = true;
-            return true;
-        }
-    }
-    return false;
+[[maybe_unused]] inline bool refused_by_system() noexcept {
+    if (__builtin_expect(system_countdown < 0, 1)) return false;
+    if (system_countdown-- != 0) return false;
+    system_refused = true;
+    return true;
 }
 
 }  // namespace
@@ -217,9 +224,9 @@ void refuse_system_allocation_after(long n) noexcept {
     system_countdown = n;
 }
 
-long system_allocations_left() noexcept { return system_countdown.load(); }
+long system_allocations_left() noexcept { return system_countdown; }
 
-bool system_allocation_refused() noexcept { return system_refused.load(); }
+bool system_allocation_refused() noexcept { return system_refused; }
 
 #ifdef ZK_LARGE_BLOCKS_FROM_HEAP
 bool system_allocations_watched() noexcept { return false; }
@@ -230,35 +237,288 @@ bool system_allocations_watched() noexcept { return true; }
 }  // namespace zk
 
 #ifndef ZK_LARGE_BLOCKS_FROM_HEAP
+namespace {
+
+// The allocator behind the program's: the next definition in the process's
+// lookup order, found at the first call (the dynamic loader and the C
+// library allocate before any constructor runs).
+struct NextAllocator {
+    std::atomic<void* (*)(size_t) noexcept> malloc{nullptr};
+    std::atomic<void (*)(void*) noexcept> free{nullptr};
+    std::atomic<void* (*)(size_t, size_t) noexcept> calloc{nullptr};
+    std::atomic<void* (*)(void*, size_t) noexcept> realloc{nullptr};
+    std::atomic<int (*)(void**, size_t, size_t) noexcept> posix_memalign{nullptr};
+    // Those the allocator itself may lack (a profiler's, which hands on to
+    // the C library): null where it does, made from posix_memalign then, so
+    // that the block comes from the allocator that will be asked to free it.
+    std::atomic<void* (*)(size_t, size_t) noexcept> aligned_alloc{nullptr};
+    std::atomic<void* (*)(size_t, size_t) noexcept> memalign{nullptr};
+    std::atomic<void* (*)(size_t) noexcept> valloc{nullptr};
+    std::atomic<void* (*)(size_t) noexcept> pvalloc{nullptr};
+    // Whoever answers it: a profiler that lacks it hands its blocks on from
+    // the allocator that does.
+    std::atomic<size_t (*)(void*) noexcept> usable_size{nullptr};
+};
+NextAllocator next;
+
+// dlsym takes a little memory itself while the next allocator is being
+// found (its error state): that comes from here and is never given back.
+// So does the entry of a thread_local's destructor that the system refused
+// (see __cxa_thread_atexit below). Each block has its size in the 16 bytes
+// before it.
+constexpr size_t early_pool_bytes = 64 * 1024;
+alignas(64) unsigned char early_pool[early_pool_bytes];
+std::atomic<size_t> early_used{0};
+[[gnu::tls_model("initial-exec")]] thread_local bool finding = false;
+[[gnu::tls_model("initial-exec")]] thread_local bool registering_thread_exit = false;
+
+bool from_early_pool(const void* p) noexcept {
+    return reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(early_pool) < early_pool_bytes;
+}
+
+void say_and_abort(const char* text) noexcept {
+    ssize_t written = ::write(STDERR_FILENO, text, std::strlen(text));
+    (void)written;
+    std::abort();
+}
+
+// Null once the pool is used up.
+void* from_pool(size_t bytes, size_t alignment) noexcept {
+    alignment = std::max<size_t>(alignment, 16);
+    size_t used = early_used.load(std::memory_order_relaxed);
+    for (;;) {
+        const size_t start = (used + 16 + alignment - 1) & ~(alignment - 1);
+        if (bytes > early_pool_bytes || start > early_pool_bytes - bytes) return nullptr;
+        if (early_used.compare_exchange_weak(used, start + bytes, std::memory_order_relaxed)) {
+            std::memcpy(early_pool + start - 16, &bytes, sizeof bytes);
+            return early_pool + start;
+        }
+    }
+}
+
+void* early_allocation(size_t bytes, size_t alignment = 16) noexcept {
+    void* p = from_pool(bytes, alignment);
+    if (!p) say_and_abort("zelkora: no memory while the allocator is being found\n");
+    return p;
+}
+
+size_t early_size(const void* p) noexcept {
+    size_t bytes = 0;
+    std::memcpy(&bytes, static_cast<const unsigned char*>(p) - 16, sizeof bytes);
+    return bytes;
+}
+
+template <class F>
+F symbol(const char* name) noexcept {
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+// Where the symbol is defined: the object's load address.
+const void* defined_in(void* symbol) noexcept {
+    Dl_info info{};
+    return symbol && dladdr(symbol, &info) ? info.dli_fbase : nullptr;
+}
+
+void find_next_allocator() noexcept {
+    if (finding) return;  // dlsym allocating: the early pool serves
+    finding = true;
+    using Aligned = void* (*)(size_t, size_t) noexcept;
+    using Sized = void* (*)(size_t) noexcept;
+    const auto m = symbol<Sized>("malloc");
+    const auto f = symbol<void (*)(void*) noexcept>("free");
+    const auto c = symbol<void* (*)(size_t, size_t) noexcept>("calloc");
+    const auto r = symbol<void* (*)(void*, size_t) noexcept>("realloc");
+    const auto pm = symbol<int (*)(void**, size_t, size_t) noexcept>("posix_memalign");
+    if (!m || !f || !c || !r || !pm) say_and_abort("zelkora: no allocator to hand on to\n");
+    const void* home = defined_in(reinterpret_cast<void*>(m));
+    const auto own = [home](auto fn) { return defined_in(reinterpret_cast<void*>(fn)) == home ? fn : nullptr; };
+    next.aligned_alloc.store(own(symbol<Aligned>("aligned_alloc")), std::memory_order_relaxed);
+    next.memalign.store(own(symbol<Aligned>("memalign")), std::memory_order_relaxed);
+    next.valloc.store(own(symbol<Sized>("valloc")), std::memory_order_relaxed);
+    next.pvalloc.store(own(symbol<Sized>("pvalloc")), std::memory_order_relaxed);
+    next.usable_size.store(symbol<size_t (*)(void*) noexcept>("malloc_usable_size"), std::memory_order_relaxed);
+    next.posix_memalign.store(pm, std::memory_order_relaxed);
+    next.free.store(f, std::memory_order_relaxed);
+    next.calloc.store(c, std::memory_order_relaxed);
+    next.realloc.store(r, std::memory_order_relaxed);
+    next.malloc.store(m, std::memory_order_release);
+    finding = false;
+}
+
+// The next allocator's entry, found first where it is not yet; null only
+// while it is being found (the early pool serves then).
+template <class F>
+inline F next_entry(std::atomic<F>& entry) noexcept {
+    F fn = entry.load(std::memory_order_relaxed);
+    if (__builtin_expect(fn != nullptr, 1)) return fn;
+    if (next.malloc.load(std::memory_order_acquire) == nullptr) find_next_allocator();
+    return entry.load(std::memory_order_relaxed);
+}
+
+bool found() noexcept { return next_entry(next.malloc) != nullptr; }
+
+// A refusal is taken as the new handler takes one: the handler's part of the
+// reserve given back and the allocation tried again. A request no memory
+// could meet (a size past the address space) is refused as the allocator
+// refuses it, and spends nothing.
+template <class Try>
+inline void* covered(size_t bytes, Try attempt) noexcept {
+    void* p = zk::refused_by_system() ? nullptr : attempt();
+    if (__builtin_expect(p == nullptr, 0)) {
+        if (bytes <= PTRDIFF_MAX && zk::cover_refusal()) p = attempt();
+        if (!p) errno = ENOMEM;
+    }
+    return p;
+}
+
+bool power_of_two(size_t n) noexcept { return n != 0 && (n & (n - 1)) == 0; }
+
+size_t page_bytes() noexcept {
+    static const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    return page;
+}
+
+// An aligned block from the next allocator's own entry, or else from its
+// posix_memalign (the alignment then a power of two, at least a pointer's).
+void* aligned_from_next(void* (*own)(size_t, size_t) noexcept, size_t alignment, size_t bytes) noexcept {
+    if (own) return own(alignment, bytes);
+    alignment = std::max(alignment, sizeof(void*));
+    void* p = nullptr;
+    return next_entry(next.posix_memalign)(&p, alignment, bytes) == 0 ? p : nullptr;
+}
+
+void* aligned_block(void* (*own)(size_t, size_t) noexcept, size_t alignment, size_t bytes) noexcept {
+    if (!found()) return early_allocation(bytes, alignment);
+    return covered(bytes, [&] { return aligned_from_next(own, alignment, bytes); });
+}
+
+}  // namespace
+
 extern "C" {
 
-void* __libc_malloc(size_t bytes);
-void* __libc_calloc(size_t count, size_t size);
-void* __libc_realloc(void* block, size_t bytes);
-
-// A refusal is taken as the new handler takes one; a request no memory could
-// meet (a size past the address space) is refused as the C library refuses
-// it, and spends nothing.
 void* malloc(size_t bytes) noexcept {
-    void* p = zk::refused_by_system() ? nullptr : __libc_malloc(bytes);
-    if (!p && bytes <= PTRDIFF_MAX && zk::cover_refusal()) p = __libc_malloc(bytes);
-    return p;
+    const auto next_malloc = next_entry(next.malloc);
+    if (!next_malloc) return early_allocation(bytes);
+    return covered(bytes, [&] { return next_malloc(bytes); });
+}
+
+void free(void* block) noexcept {
+    if (from_early_pool(block)) return;
+    // Straight on where the next allocator is known: every free passes here.
+    if (const auto next_free = next.free.load(std::memory_order_relaxed); __builtin_expect(next_free != nullptr, 1))
+        return next_free(block);
+    if (const auto next_free = next_entry(next.free)) next_free(block);
 }
 
 void* calloc(size_t count, size_t size) noexcept {
     size_t bytes = 0;
-    if (__builtin_mul_overflow(count, size, &bytes)) return __libc_calloc(count, size);
-    void* p = zk::refused_by_system() ? nullptr : __libc_calloc(count, size);
-    if (!p && bytes <= PTRDIFF_MAX && zk::cover_refusal()) p = __libc_calloc(count, size);
+    if (__builtin_mul_overflow(count, size, &bytes)) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    const auto next_calloc = next_entry(next.calloc);
+    if (!next_calloc) return early_allocation(bytes);  // the pool is zero and never used twice
+    void* p = covered(bytes, [&] { return next_calloc(count, size); });
+    if (__builtin_expect(p == nullptr, 0) && registering_thread_exit) p = from_pool(bytes, 16);
     return p;
 }
 
 // realloc(p, 0) frees and gives nothing back: no refusal.
 void* realloc(void* block, size_t bytes) noexcept {
-    void* p = zk::refused_by_system() ? nullptr : __libc_realloc(block, bytes);
-    if (!p && bytes != 0 && bytes <= PTRDIFF_MAX && zk::cover_refusal()) p = __libc_realloc(block, bytes);
-    return p;
+    if (from_early_pool(block)) {
+        void* moved = malloc(bytes);
+        if (moved) std::memcpy(moved, block, std::min(bytes, early_size(block)));
+        return moved;
+    }
+    const auto next_realloc = next_entry(next.realloc);
+    if (!next_realloc) return early_allocation(bytes);
+    if (bytes == 0) return next_realloc(block, 0);
+    return covered(bytes, [&] { return next_realloc(block, bytes); });
 }
+
+void* reallocarray(void* block, size_t count, size_t size) noexcept {
+    size_t bytes = 0;
+    if (__builtin_mul_overflow(count, size, &bytes)) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return realloc(block, bytes);
+}
+
+int posix_memalign(void** out, size_t alignment, size_t bytes) noexcept {
+    if (!power_of_two(alignment) || alignment % sizeof(void*) != 0) return EINVAL;
+    const int saved = errno;
+    void* p = aligned_block(nullptr, alignment, bytes);
+    if (!p) return ENOMEM;
+    errno = saved;
+    *out = p;
+    return 0;
+}
+
+void* aligned_alloc(size_t alignment, size_t bytes) noexcept {
+    if (!power_of_two(alignment)) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    return aligned_block(next_entry(next.aligned_alloc), alignment, bytes);
+}
+
+// As the C library takes it: an alignment not a power of two is raised to
+// the next one.
+void* memalign(size_t alignment, size_t bytes) noexcept {
+    if (!power_of_two(alignment)) {
+        if (alignment > PTRDIFF_MAX / 2 + 1) {
+            errno = EINVAL;
+            return nullptr;
+        }
+        alignment = std::bit_ceil(alignment);
+    }
+    return aligned_block(next_entry(next.memalign), alignment, bytes);
+}
+
+void* valloc(size_t bytes) noexcept {
+    const auto own = next_entry(next.valloc);
+    if (own) return covered(bytes, [&] { return own(bytes); });
+    return aligned_block(nullptr, page_bytes(), bytes);
+}
+
+// A whole number of pages, at least one.
+void* pvalloc(size_t bytes) noexcept {
+    const auto own = next_entry(next.pvalloc);
+    if (own) return covered(bytes, [&] { return own(bytes); });
+    const size_t page = page_bytes();
+    if (bytes > PTRDIFF_MAX - page) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return aligned_block(nullptr, page, std::max(page, (bytes + page - 1) & ~(page - 1)));
+}
+
+size_t malloc_usable_size(void* block) noexcept {
+    if (!block) return 0;
+    if (from_early_pool(block)) return early_size(block);
+    const auto next_usable = next_entry(next.usable_size);
+    return next_usable ? next_usable(block) : 0;
+}
+
+// A thread's first use of a thread_local that has a destructor registers the
+// destructor with the C library, which takes memory for the entry (calloc)
+// and ends the program when none is left. Where the system refuses it even
+// after the reserve, the entry comes from the pool above: the thread goes on,
+// and the destructor runs when it ends. (Weak: a test program may stand its
+// own in front.)
+int __cxa_thread_atexit_impl(void (*destructor)(void*), void* object, void* dso) noexcept;
+
+[[gnu::weak]] int __cxa_thread_atexit(void (*destructor)(void*), void* object, void* dso) noexcept {
+    registering_thread_exit = true;
+    const int result = __cxa_thread_atexit_impl(destructor, object, dso);
+    registering_thread_exit = false;
+    return result;
+}
+
+// Newer C libraries' sized releases: the size is a hint only.
+void free_sized(void* block, size_t) noexcept { free(block); }
+void free_aligned_sized(void* block, size_t, size_t) noexcept { free(block); }
 
 }  // extern "C"
 #endif

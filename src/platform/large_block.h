@@ -16,7 +16,7 @@
 //   hold_shortage_reserve, release_shortage_reserve, shortage_reserve_held
 //   watch_memory_shortages, memory_shortages   failed allocations counted, also those a library swallowed
 //   take_memory_shortage          the shortage the handler's part covered, once
-//   system_allocations_watched    malloc, calloc and realloc refused are covered as operator new is
+//   system_allocations_watched    the malloc family refused is covered as operator new is
 //   set_large_block_limit         test seam: memory that runs out at a chosen size
 
 #include <cstddef>
@@ -86,12 +86,16 @@ bool take_memory_shortage() noexcept;
 // command that must stop at its next safe point).
 unsigned long memory_shortages_covered() noexcept;
 
-// The program's plain allocations (malloc, calloc, realloc: Qt's text and
-// array data, which Qt takes from them and whose failure most of its code
-// cannot pass on, and the library's operator new beneath the new handler)
-// are watched the same way: a refusal is counted, the handler's part of the
+// The program's plain allocations (the malloc family: Qt's text and array
+// data, which Qt takes from it and whose failure most of its code cannot
+// pass on, and the library's operator new beneath the new handler) are
+// watched the same way: a refusal is counted, the handler's part of the
 // reserve given back and the shortage marked, and the allocation tried
-// again; once that part is spent, the caller gets the refusal. False in
+// again; once that part is spent, the caller gets the refusal. Every call is
+// handed on to the allocator the process has (the C library's, or one
+// preloaded, a heap profiler's among them). The entry the C library takes
+// for a thread_local's destructor, which it cannot do without, comes from a
+// small pool of the program's where the system refuses it. False in
 // sanitizer builds, whose allocator is the sanitizer's own.
 bool system_allocations_watched() noexcept;
 
@@ -106,11 +110,13 @@ size_t large_block_bytes() noexcept;
 // While set, the system has no memory for the reserve: neither part can be
 // taken again, as under a shortage that lasts.
 void set_reserve_refused(bool refused) noexcept;
-// After refuse_system_allocation_after(n), n plain allocations of any thread
-// go through and the next one is refused by the system, once (-1: none);
-// system_allocations_left() is what is left of n, system_allocation_refused()
-// whether the armed one was refused (also once disarmed with -1). Only where
-// they are watched.
+// After refuse_system_allocation_after(n), n plain allocations of the calling
+// thread go through and its next one is refused by the system, once (-1:
+// none); other threads' allocations are not counted, so that the refused one
+// does not move with what they do meanwhile. system_allocations_left() is
+// what is left of n, system_allocation_refused() whether the armed one was
+// refused (also once disarmed with -1), both for the calling thread. Only
+// where they are watched.
 void refuse_system_allocation_after(long n) noexcept;
 long system_allocations_left() noexcept;
 bool system_allocation_refused() noexcept;

@@ -4,6 +4,7 @@
 //   ParallelRedraw, parallel_redraw   how many threads, and from how many objects on
 //   redraw_thread_count               the threads a redraw uses now
 //   run_redraw_tasks                  tasks 0..n-1 on the threads, the caller helping
+//   stop_redraw_threads               the threads kept between redraws ended
 
 #include <cstdint>
 #include <functional>
@@ -29,8 +30,13 @@ extern ParallelRedraw parallel_redraw;
 int redraw_thread_count();
 
 // Runs task(0) .. task(count - 1), each once, on up to redraw_thread_count()
-// threads (the calling thread one of them); returns when all have ended.
-// A task must not throw.
+// threads (the calling thread one of them; fewer where the system refuses
+// one); returns when all have ended. Where a task throws, the tasks not yet
+// begun are left out and the exception goes on from here once all ended.
 void run_redraw_tasks(int count, const std::function<void(int)>& task);
+
+// Ends the threads the redraws keep (at the application's end); the next
+// redraw starts what it needs again.
+void stop_redraw_threads();
 
 }  // namespace zk

@@ -12,7 +12,9 @@
 // models, events) and leaves the reserve as it is: the handler's part is
 // what keeps a failure from throwing through code that cannot pass it on.
 // The first use of a thread-local with a destructor counts too
-// (thread_exit_registration.cpp).
+// (thread_exit_registration.cpp). Only the allocations of the thread that
+// armed it count: what other threads take meanwhile (Qt's, the program's
+// helpers) would move the refused one from run to run.
 
 #include <atomic>
 
@@ -20,9 +22,10 @@
 
 namespace zk::test::counted_allocation {
 
-inline std::atomic<long> countdown{-1};  // allocations still to let through; -1: off
-inline std::atomic<bool> refused{false};
-inline std::atomic<bool> qt_too{false};  // Qt's own allocations count as well
+// Each thread's own.
+inline thread_local std::atomic<long> countdown{-1};  // allocations still to let through; -1: off
+inline thread_local std::atomic<bool> refused{false};
+inline thread_local std::atomic<bool> qt_too{false};  // Qt's own allocations count as well
 
 inline void arm(long n) {
     zk::release_shortage_reserve();
@@ -44,7 +47,18 @@ inline void disarm() { countdown = -1; }
 // gives it, and the next refusal takes it back at once).
 void begin_lasting_shortage(bool reserve_refused);
 void end_lasting_shortage();
-// Whether the allocation armed for failed since arm().
+// Memory short on every thread but this one (the threads the program starts
+// beside it): while set, each allocation another thread makes through the
+// program's operator new is refused, Qt's own excepted (it cannot pass a
+// failure on); a refusal the new handler covers is tried again once.
+inline std::atomic<bool> others_short{false};
+inline thread_local bool sets_others_short = false;
+inline void refuse_on_other_threads(bool on) {
+    sets_others_short = on;
+    others_short = on;
+}
+inline bool short_on_this_thread() { return others_short.load(std::memory_order_relaxed) && !sets_others_short; }
+// Whether the allocation armed for (on this thread) failed since arm().
 inline bool fired() { return refused.load(); }
 
 // True for exactly the allocation that was armed to fail.

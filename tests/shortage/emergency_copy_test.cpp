@@ -93,7 +93,8 @@ void* take(size_t n, void* caller) {
              counted::refuse_now()) ||
             (shortage.on.load(std::memory_order_relaxed) &&
              shortage.held.load(std::memory_order_relaxed) + (long long)n > room()) ||
-            (lasting.load(std::memory_order_relaxed) && !given_back && !made_inside_qt(caller));
+            (lasting.load(std::memory_order_relaxed) && !given_back && !made_inside_qt(caller)) ||
+            (counted::short_on_this_thread() && !given_back && !made_inside_qt(caller));
         if (!refuse) {
             if (void* p = std::malloc(n ? n : 1)) {
                 if (shortage.on.load(std::memory_order_relaxed))

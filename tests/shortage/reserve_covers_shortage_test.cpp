@@ -123,17 +123,14 @@ public:
         run_guarded("event", [&] { QCoreApplication::sendEvent(receiver, e); });
     }
     // A click on the drawing surface as the window system sends it: moved
-    // there, pressed, released.
+    // there, pressed, released, each event through the event net.
     void click_surface(QPoint p) {
-        QWidget* zf = window->Zeichenflaeche;
         for (const auto& [type, button, buttons] :
              {std::tuple{QEvent::MouseMove, Qt::NoButton, Qt::MouseButtons(Qt::NoButton)},
               std::tuple{QEvent::MouseButtonPress, Qt::LeftButton, Qt::MouseButtons(Qt::LeftButton)},
               std::tuple{QEvent::MouseButtonRelease, Qt::LeftButton, Qt::MouseButtons(Qt::NoButton)}}) {
             state.tool.dialog_just_closed = 0;
-            QMouseEvent e(type, QPointF(p), QPointF(zf->mapToGlobal(p)), button, buttons, Qt::NoModifier);
-            e.setTimestamp(ulong(mouse_time += 5000));
-            QCoreApplication::sendEvent(zf, &e);
+            send_mouse(type, p, button, buttons);
         }
     }
     void send_mouse(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons) {

@@ -3,7 +3,10 @@
 // the program when none is left ("failed to register TLS destructor"): no
 // exception, no emergency copy. In this program the registration counts as
 // one allocation of the counted seam, and the one armed to fail ends the
-// program the way the C library does.
+// program the way the C library does. (This stands in front of the program's
+// own registration, which takes a refused entry from its pool instead:
+// test_platform's ThreadExitRegistration. Here a command whose thread
+// registers a destructor is seen as the end it would be without that.)
 
 #include <cstdio>
 #include <cstdlib>

@@ -131,6 +131,8 @@ private:
                 }));
             } catch (const std::system_error&) {
                 return;  // no thread to be had: the chunks come as they are needed
+            } catch (const std::bad_alloc&) {
+                return;  // no memory for one: the same
             }
         }
     }

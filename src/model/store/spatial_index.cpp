@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <system_error>
 #include <thread>
 
 #include "model/settings/dimension_settings.h"
@@ -18,6 +18,7 @@
 #include "model/store/object_store.h"
 #include "model/store/records.h"
 #include "platform/large_block.h"
+#include "platform/threads.h"
 
 namespace zk {
 
@@ -515,7 +516,9 @@ bool boxed_on_this_thread(TObjectKind k) {
 }
 
 // The boxes and places of positions 1..n (numbered by their positions), on
-// several threads, except those boxed on this thread.
+// several threads, except those boxed on this thread. A share whose thread
+// the system refused, or whose thread met a refused allocation, is found
+// here afterwards; what fails here goes on to the caller.
 void find_boxes_in_parallel(int32_t n) {
     if (n < parallel_build_from) return;
     Index* const x = &index;
@@ -526,17 +529,37 @@ void find_boxes_in_parallel(int32_t n) {
                 x->places[size_t(p)] =
                     index_box_of(p, x->boxes[size_t(p)], x->pixels.empty() ? none : x->pixels[size_t(p)]);
     };
-    const int32_t threads = int32_t(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    constexpr int32_t most_threads = 8;
+    const int32_t threads = int32_t(std::clamp(std::thread::hardware_concurrency(), 1u, unsigned(most_threads)));
     const int32_t share = n / threads + 1;
-    std::vector<std::thread> helpers;
-    try {
-        for (int32_t t = 1; t < threads; ++t) helpers.emplace_back(find, t * share + 1, std::min(n, (t + 1) * share));
-    } catch (const std::system_error&) {
-        // No more threads to be had: this one finds what they would have.
-        for (int32_t t = int32_t(helpers.size()) + 1; t < threads; ++t) find(t * share + 1, std::min(n, (t + 1) * share));
+    const auto share_from = [share](int32_t t) { return t * share + 1; };
+    const auto share_to = [share, n](int32_t t) { return std::min(n, (t + 1) * share); };
+    // Held in place, without the heap; every helper is joined before they go,
+    // whatever this thread meets.
+    struct Helpers {
+        std::array<std::thread, most_threads> threads;
+        std::array<std::atomic<bool>, most_threads> done{};
+        ~Helpers() {
+            for (std::thread& h : threads)
+                if (h.joinable()) h.join();
+        }
+    } helpers;
+    for (int32_t t = 1; t < threads; ++t) {
+        const bool started = start_thread(helpers.threads[size_t(t)], [&find, &helpers, &share_from, &share_to, t] {
+            try {
+                find(share_from(t), share_to(t));
+                helpers.done[size_t(t)] = true;
+            } catch (...) {
+                // Left to the calling thread.
+            }
+        });
+        if (!started) break;
     }
-    find(1, std::min(n, share));
-    for (std::thread& h : helpers) h.join();
+    find(1, share_to(0));
+    for (int32_t t = 1; t < threads; ++t) {
+        if (helpers.threads[size_t(t)].joinable()) helpers.threads[size_t(t)].join();
+        if (!helpers.done[size_t(t)]) find(share_from(t), share_to(t));
+    }
 }
 
 // The whole index from the store: after a load, a clear, or a change that
@@ -544,6 +567,9 @@ void find_boxes_in_parallel(int32_t n) {
 void build_index() {
     ++builds;
     Index& x = index;
+    // A build that stops midway (memory short) leaves nothing to catch up
+    // from: the next refresh builds it whole.
+    x.built = false;
     ObjectStore& s = store;
     const int32_t n = std::max(s.object_count, 0);
     const int32_t used = std::max(s.object_positions_used, n);

@@ -1,0 +1,120 @@
+// Every entry of the program's malloc family, refused once by the system:
+// the new handler's part of the memory reserve goes back, the shortage is
+// marked and the block comes, aligned as asked; with that part spent, the
+// caller gets the refusal as the C library gives it.
+
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+#include "platform/large_block.h"
+
+namespace zk {
+namespace {
+
+struct Entry {
+    const char* name;
+    size_t alignment;  // the block's start a multiple of it
+    size_t bytes;      // at least this much usable
+    std::function<void*()> take;
+};
+
+// Through pointers the compiler cannot see through, so that no call is
+// folded away.
+void* (*volatile take_malloc)(size_t) = malloc;
+void* (*volatile take_calloc)(size_t, size_t) = calloc;
+void* (*volatile take_realloc)(void*, size_t) = realloc;
+void* (*volatile take_reallocarray)(void*, size_t, size_t) = reallocarray;
+int (*volatile take_posix_memalign)(void**, size_t, size_t) = posix_memalign;
+void* (*volatile take_aligned_alloc)(size_t, size_t) = aligned_alloc;
+void* (*volatile take_memalign)(size_t, size_t) = memalign;
+void* (*volatile take_valloc)(size_t) = valloc;
+void* (*volatile take_pvalloc)(size_t) = pvalloc;
+
+std::vector<Entry> entries() {
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    return {
+        {"malloc", alignof(std::max_align_t), 100, [] { return take_malloc(100); }},
+        {"calloc", alignof(std::max_align_t), 300, [] { return take_calloc(3, 100); }},
+        {"realloc, new", alignof(std::max_align_t), 70, [] { return take_realloc(nullptr, 70); }},
+        {"reallocarray, new", alignof(std::max_align_t), 120, [] { return take_reallocarray(nullptr, 4, 30); }},
+        {"posix_memalign", 64, 200,
+         [] {
+             void* p = nullptr;
+             const int error = take_posix_memalign(&p, 64, 200);
+             if (error != 0) errno = error;
+             return error == 0 ? p : nullptr;
+         }},
+        {"aligned_alloc", 256, 512, [] { return take_aligned_alloc(256, 512); }},
+        {"memalign", 4096, 10, [] { return take_memalign(4096, 10); }},
+        {"memalign, 48 raised to 64", 64, 10, [] { return take_memalign(48, 10); }},
+        {"valloc", page, 10, [] { return take_valloc(10); }},
+        {"pvalloc", page, page, [] { return take_pvalloc(1); }},
+    };
+}
+
+TEST(MallocFamily, EveryEntryRefusedIsCoveredByTheReserveThenRefused) {
+    if (!system_allocations_watched()) GTEST_SKIP() << "the sanitizer's allocator stands in front of the system's";
+    for (const Entry& e : entries()) {
+        ASSERT_TRUE(hold_shortage_reserve()) << e.name;
+        take_memory_shortage();
+        const unsigned long refused_before = memory_shortages();
+        refuse_system_allocation_after(0);
+        void* p = e.take();
+        const bool refused = system_allocation_refused();
+        refuse_system_allocation_after(-1);
+        EXPECT_TRUE(refused) << e.name;
+        ASSERT_NE(p, nullptr) << e.name;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % e.alignment, 0u) << e.name;
+        EXPECT_GE(malloc_usable_size(p), e.bytes) << e.name;
+        EXPECT_EQ(memory_shortages(), refused_before + 1) << e.name;
+        EXPECT_TRUE(take_memory_shortage()) << e.name;
+        EXPECT_FALSE(shortage_reserve_held()) << e.name;
+        free(p);
+
+        // That part spent: refused.
+        errno = 0;
+        refuse_system_allocation_after(0);
+        p = e.take();
+        refuse_system_allocation_after(-1);
+        EXPECT_EQ(p, nullptr) << e.name;
+        EXPECT_EQ(errno, ENOMEM) << e.name;
+        EXPECT_FALSE(take_memory_shortage()) << e.name;
+        free(p);
+    }
+    ASSERT_TRUE(hold_shortage_reserve());
+}
+
+// A block that grows keeps what it held; one that shrinks to nothing is
+// given back and is never a refusal.
+TEST(MallocFamily, AReallocRefusedOnceKeepsTheBlockAndItsBytes) {
+    if (!system_allocations_watched()) GTEST_SKIP() << "the sanitizer's allocator stands in front of the system's";
+    ASSERT_TRUE(hold_shortage_reserve());
+    auto* p = static_cast<unsigned char*>(take_malloc(64));
+    ASSERT_NE(p, nullptr);
+    for (int i = 0; i < 64; ++i) p[i] = static_cast<unsigned char>(i * 3);
+    refuse_system_allocation_after(0);
+    auto* grown = static_cast<unsigned char*>(take_realloc(p, 1 << 20));
+    refuse_system_allocation_after(-1);
+    ASSERT_NE(grown, nullptr);
+    int same = 0;
+    for (int i = 0; i < 64; ++i) same += grown[i] == static_cast<unsigned char>(i * 3);
+    EXPECT_EQ(same, 64);
+    EXPECT_TRUE(take_memory_shortage());
+    ASSERT_TRUE(hold_shortage_reserve());
+    refuse_system_allocation_after(0);
+    EXPECT_EQ(take_realloc(grown, 0), nullptr);
+    EXPECT_EQ(system_allocations_left(), 0);  // not counted: nothing was asked of the system
+    refuse_system_allocation_after(-1);
+    EXPECT_FALSE(take_memory_shortage());
+    EXPECT_TRUE(shortage_reserve_held());
+}
+
+}  // namespace
+}  // namespace zk
