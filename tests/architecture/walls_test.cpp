@@ -74,13 +74,6 @@ protected:
         c->setEditText(QString::fromUtf8(text));
     }
 
-    void press_button(const char* name) {
-        auto* b = window->findChild<QToolButton*>(name);
-        ASSERT_NE(b, nullptr) << name;
-        b->click();
-        settle();
-    }
-
     static TPointD world(double x, double y) {
         return {x * state.view.zoom_factor + state.view.view_origin.x, y * state.view.zoom_factor + state.view.view_origin.y};
     }

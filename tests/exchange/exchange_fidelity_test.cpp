@@ -8,10 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
-
-#include <csignal>
 
 #include <cmath>
 #include <memory>
@@ -23,6 +20,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "creator_attributes.h"
 #include "exchange/cad_import.h"
 #include "exchange/dvg_import.h"
 #include "exchange/dxf_reader.h"
@@ -31,9 +29,9 @@
 #include "exchange/mba_writer.h"
 #include "exchange/pla_export.h"
 #include "exchange/qrx_file.h"
-#include "creator_attributes.h"
 #include "exchange_test_support.h"
 #include "ezdxf_support.h"
+#include "file_size_limit.h"
 #include "files/drawing_reader.h"
 #include "files/drawing_writer.h"
 
@@ -606,15 +604,12 @@ TEST_F(ExchangeFidelity, ADxfExportCutShortKeepsTheOldFileAndSaysSo) {
     ASSERT_TRUE(export_dxf_file(file));
     const std::string old_bytes = file_bytes(file);
     for (int i = 0; i < 3000; ++i) stamp_new_object(add_line_object(test::line_in(0), 4800 + i, 4900, 4900, 4950));
-    rlimit before{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-    rlimit limited = before;
-    limited.rlim_cur = 64 * 1024;
-    const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const bool written = export_dxf_file(file);
-    setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, previous_handler);
+    bool written = true;
+    {
+        const test::FileSizeLimit limit(64 * 1024);
+        ASSERT_TRUE(limit.in_force());
+        written = export_dxf_file(file);
+    }
     EXPECT_FALSE(written);
     EXPECT_EQ(take_shown_messages(), std::vector<std::string>{"DXF-Export-Error 3"});
     EXPECT_TRUE(file_bytes(file) == old_bytes);

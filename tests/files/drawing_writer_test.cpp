@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstring>
-
-#include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "creator_attributes.h"
+#include "file_size_limit.h"
 #include "file_test_support.h"
 #include "files/drawing_file_hooks.h"
 #include "files/drawing_reader.h"
@@ -24,8 +22,8 @@
 #include "model/store/integrity.h"
 #include "platform/message.h"
 #include "render/render_threads.h"
-#include "view_lines.h"
 #include "test_paths.h"
+#include "view_lines.h"
 
 namespace zk {
 namespace {
@@ -254,15 +252,12 @@ TEST_F(DrawingWriter, ASaveThatFailsMidwayLeavesTheOldFile) {
 
     // About 1 MB of lines; the limit lets the header and preview through.
     for (int i = 0; i < 25000; ++i) stamp_new_object(test::add_view_line(0, i, 1, i + 5, 2));
-    rlimit before{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-    rlimit limited = before;
-    limited.rlim_cur = 300 * 1024;
-    const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const bool written = write_drawing_file(path);
-    setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, previous_handler);
+    bool written = true;
+    {
+        const test::FileSizeLimit limit(300 * 1024);
+        ASSERT_TRUE(limit.in_force());
+        written = write_drawing_file(path);
+    }
 
     EXPECT_FALSE(written);
     EXPECT_EQ(take_shown_messages(),

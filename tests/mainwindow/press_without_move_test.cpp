@@ -41,12 +41,6 @@ protected:
         window->Figurzeichnen();
     }
 
-    void press_button(const char* name) {
-        auto* b = window->findChild<QToolButton*>(name);
-        ASSERT_NE(b, nullptr) << name;
-        b->click();
-        settle();
-    }
     // Press and release where the pointer is said to be, with no move before.
     void click_in_place(QPoint p) {
         mouse(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -56,6 +58,21 @@ protected:
         for (int round = 0; round < 3 || (window->repainttimer->isActive() && waited.elapsed() < 2000); ++round)
             QApplication::processEvents();
         state.tool.dialog_just_closed = 0;
+    }
+
+    // A palette button or a menu command as the user takes it, and the
+    // message loop after it.
+    void press_button(const char* name) {
+        auto* b = window->findChild<QAbstractButton*>(name);
+        ASSERT_NE(b, nullptr) << name;
+        b->click();
+        settle();
+    }
+    void trigger(const char* name) {
+        QAction* a = window->action(name);
+        ASSERT_NE(a, nullptr) << name;
+        a->trigger();
+        settle();
     }
 
     // Press at `from`, move in a few steps to `to`, release there.

@@ -63,13 +63,6 @@ protected:
         settle();
     }
 
-    void press_button(const char* name) {
-        auto* b = window->findChild<QToolButton*>(name);
-        ASSERT_NE(b, nullptr) << name;
-        b->click();
-        settle();
-    }
-
     // A picture file of w by h pixels: white, with a red block in its top-left quarter.
     std::string picture_file(int w, int h, const char* name = "bild.png") {
         QImage image(w, h, QImage::Format_RGB32);

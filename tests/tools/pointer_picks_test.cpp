@@ -77,19 +77,6 @@ protected:
         window->Figurzeichnen();
     }
 
-    void press_button(const char* name) {
-        auto* b = window->findChild<QToolButton*>(name);
-        ASSERT_NE(b, nullptr) << name;
-        b->click();
-        settle();
-    }
-    void trigger(const char* name) {
-        QAction* a = window->action(name);
-        ASSERT_NE(a, nullptr) << name;
-        a->trigger();
-        settle();
-    }
-
     int32_t line_m(TPointD a, TPointD b, TColor colour = 0) {
         begin_undo_step();
         const TPointD p = pixel(metre(a.x, a.y)), q = pixel(metre(b.x, b.y));
