@@ -16,7 +16,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 python3 - "$work/plan.dxf" <<'EOF'
 import random, sys
-random.seed(4711)
+random = random.Random(4711)  # the same plan every run
 o = ["0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n"]
 for l in range(40):
     o.append("0\nLAYER\n2\nL%d\n70\n0\n62\n%d\n6\nCONTINUOUS\n" % (l, 1 + l))
