@@ -86,9 +86,35 @@ void ByteWriter::styled_line(std::string_view utf8, std::string_view styles) {
 void ByteWriter::rest_of_field(std::string_view rest, std::string_view styles, bool styled) {
     // Outside a record (the settings sections) the caller addresses the rest.
     if (record_start_ == npos) return;
-    encode_addition(additions_,
-                    Addition{AdditionTarget::next_record, field_, 0, std::string(rest), std::string(styles), styled},
-                    addition_markers);
+    additions_.push_back(Addition{AdditionTarget::next_record, field_, 0, std::string(rest), std::string(styles), styled});
+}
+
+void ByteWriter::stream_addition(const Addition& a) {
+    // The pieces: about one of the writer's pieces of file bytes each.
+    constexpr size_t text_piece = piece / 2;
+    u8(tag::addition);
+    u8(uint8_t('0' + uint8_t(a.target)));
+    raw(",");
+    raw(std::to_string(a.first));
+    raw(",");
+    raw(std::to_string(a.second));
+    raw(",");
+    std::string file_text;
+    for (size_t pos = 0; pos < a.rest.size();) {
+        file_text.clear();
+        pos += append_file_text_piece(file_text, std::string_view(a.rest).substr(pos), text_piece);
+        append_halves(bytes, file_text);
+        spill();
+    }
+    if (a.styled) {
+        raw("/");
+        for (size_t pos = 0; pos < a.styles.size(); pos += text_piece) {
+            append_halves(bytes, std::string_view(a.styles).substr(pos, text_piece));
+            spill();
+        }
+    }
+    raw(".");
+    if (addition_markers) marker();
 }
 
 void ByteWriter::begin_record() {
@@ -98,8 +124,17 @@ void ByteWriter::begin_record() {
 }
 
 void ByteWriter::end_record() {
-    if (record_start_ != npos && !additions_.empty()) bytes.insert(std::min(record_start_, bytes.size()), additions_);
+    if (record_start_ != npos && !additions_.empty()) {
+        // The record waits while its additions go in front of it.
+        const size_t start = std::min(record_start_, bytes.size());
+        std::string record = bytes.substr(start);
+        bytes.resize(start);
+        record_start_ = npos;
+        for (const Addition& a : additions_) stream_addition(a);
+        bytes += record;
+    }
     additions_.clear();
+    if (additions_.capacity() > 16) additions_.shrink_to_fit();
     record_start_ = npos;
 }
 

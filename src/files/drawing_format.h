@@ -205,6 +205,7 @@ public:
     // The record given up (an exception leaves it): its additions forgotten.
     void abandon_record() noexcept {
         additions_.clear();
+        additions_.shrink_to_fit();
         record_start_ = npos;
     }
     // An addition record as it stands (addressed ones: the caller's place).
@@ -230,9 +231,12 @@ private:
         bytes.append(b, sizeof(T));
     }
     void rest_of_field(std::string_view rest, std::string_view styles, bool styled);
+    // An addition written piece by piece, the pieces passed on to the sink
+    // as they fill: a rest of megabytes is never held twice over.
+    void stream_addition(const Addition& a);
     size_t record_start_ = npos;
     uint32_t field_ = 0;
-    std::string additions_;
+    std::vector<Addition> additions_;
 };
 
 struct RecordScope {

@@ -249,6 +249,25 @@ std::string to_file_text(std::string_view utf8, TextEscapes escapes, size_t max_
     return out;
 }
 
+size_t append_file_text_piece(std::string& out, std::string_view utf8, size_t max_bytes, TextEscapes escapes) {
+    const std::string_view window = utf8.substr(0, std::min(max_bytes, utf8.size()));
+    if (plain_ascii(window)) {
+        out.append(window);
+        return window.size();
+    }
+    size_t written = 0, end = 0;
+    encode_file_text(
+        utf8, escapes,
+        [&](std::string_view bytes, std::size_t) {
+            if (written > 0 && bytes.size() > max_bytes - std::min(max_bytes, written)) return false;
+            out.append(bytes);
+            written += bytes.size();
+            return true;
+        },
+        &end);
+    return end;
+}
+
 size_t file_text_prefix(std::string_view utf8, size_t max_bytes, TextEscapes escapes) {
     if (plain_ascii(utf8)) return std::min(max_bytes, utf8.size());
     size_t written = 0, end = 0;

@@ -36,6 +36,13 @@ enum class TextEscapes : unsigned char { plain, doubled_backslashes };
 // escape is never cut).
 std::string to_file_text(std::string_view utf8, TextEscapes escapes = TextEscapes::plain,
                          size_t max_bytes = std::string::npos);
+// The file text of the UTF-8 text's first characters appended to `out`, as
+// to_file_text writes them within the whole text (a backslash judged by
+// what follows it), as many whole characters as fit in max_bytes (at least
+// one); how many bytes of the UTF-8 text they took. A long text goes out
+// piece by piece so.
+size_t append_file_text_piece(std::string& out, std::string_view utf8, size_t max_bytes,
+                              TextEscapes escapes = TextEscapes::plain);
 // How many bytes of the UTF-8 text lead it up to the last whole character
 // whose file text (as to_file_text writes it) fits in max_bytes: the text
 // splits there into a part that fits and the rest.

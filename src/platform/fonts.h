@@ -6,6 +6,7 @@
 //   make_font                     a font of a face and style at an em size
 //   measure_text_at_cell_height   a text's width at a cell height
 //   KeptTextWidths                widths of texts by font, kept once measured
+//   sets_side_by_side             whether a face's glyphs side by side show a text as Qt's layout does
 
 #include <atomic>
 #include <cstddef>
@@ -16,6 +17,7 @@
 #include <unordered_map>
 
 #include <QFont>
+#include <QString>
 #include <QSizeF>
 
 namespace zk {
@@ -31,6 +33,10 @@ QFont make_font(const std::string& face_name, double em_pixels, bool bold, bool 
 // height is the cell height.
 QSizeF measure_text_at_cell_height(const std::string& face_name, double cell_height, bool bold, bool italic,
                                    const std::string& text);
+
+// Characters that a face's glyphs set side by side show as Qt's text layout
+// shows them: none that joins, combines, reorders or vanishes.
+bool sets_side_by_side(const QString& text);
 
 // Widths of texts by font, kept once measured: a drawing measures the same
 // texts in the same fonts at every redraw, index build and preview, and
@@ -55,6 +61,11 @@ public:
     void keep(std::string_view font_key, std::string_view text, Kept value);
     void clear();
     size_t size();
+
+    // A text longer than this is kept under a digest of 24 bytes (its
+    // length and two independent 64-bit hashes), not a copy of itself.
+    static constexpr size_t digested_text_bytes = 1024;
+    static std::string digest_of(std::string_view text);
 
 private:
     static void key_of(std::string& key, std::string_view font_key, std::string_view text);

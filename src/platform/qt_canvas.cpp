@@ -22,6 +22,10 @@ namespace {
 // text.
 KeptTextWidths kept_text_widths(1 << 16);
 
+// A text longer than this is measured in pieces: its layout as a whole
+// would hold some 40 bytes per character.
+constexpr size_t long_text_piece_bytes = 64 * 1024;
+
 // The font's key among the kept widths.
 std::string text_width_key(const CanvasFont& f) {
     const int32_t fields[2] = {f.height, f.weight};
@@ -29,30 +33,6 @@ std::string text_width_key(const CanvasFont& f) {
     key.push_back(char('0' + (f.italic ? 1 : 0) + (f.underline ? 2 : 0) + (f.strike_out ? 4 : 0)));
     key.append(f.face);
     return key;
-}
-
-// Characters that a face's glyphs set side by side show as Qt's text layout
-// shows them: none that joins, combines, reorders or vanishes (marks,
-// scripts that shape their letters, joiners, direction marks, variation
-// selectors, soft hyphens, control characters, surrogate pairs).
-bool set_side_by_side(const QString& text) {
-    struct Range {
-        char16_t first, last;
-    };
-    static constexpr Range shaped[] = {
-        {0x0000, 0x001F}, {0x007F, 0x009F}, {0x00AD, 0x00AD}, {0x0300, 0x036F}, {0x0483, 0x0489},
-        {0x0590, 0x10FF}, {0x1100, 0x11FF}, {0x1700, 0x1DFF}, {0x200B, 0x200F}, {0x2028, 0x202F},
-        {0x205F, 0x206F}, {0x20D0, 0x20FF}, {0x302A, 0x302F}, {0x3099, 0x309A}, {0xA66F, 0xA69F},
-        {0xA6F0, 0xA6F1}, {0xA800, 0xABFF}, {0xD800, 0xDFFF}, {0xFB1D, 0xFDFF}, {0xFE00, 0xFE0F},
-        {0xFE20, 0xFE2F}, {0xFE70, 0xFEFF}, {0xFFF0, 0xFFFF},
-    };
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u >= 0x20 && u < 0x7F) continue;
-        for (const Range& r : shaped)
-            if (u >= r.first && u <= r.last) return false;
-    }
-    return true;
 }
 
 constexpr double pi = 3.14159265358979323846;
@@ -297,6 +277,7 @@ void QtCanvas::sync_font() {
     r.underline_top = r.ascent + std::ceil(exact.underlinePos()) - r.line_thickness / 2;
     r.strike_out_top = r.ascent - std::round(exact.strikeOutPos()) - r.line_thickness / 2;
     r.raw = QRawFont::fromFont(f);
+    r.glyph_advances.clear();
     r.width_key = text_width_key(wanted);
     font_ = &r;
 }
@@ -308,26 +289,92 @@ QPainterPath QtCanvas::decoration_bars(double width) const {
     return bars;
 }
 
+bool QtCanvas::side_by_side_glyphs(const QChar* text, int n) {
+    const ResolvedFont& f = *font_;
+    glyphs_.resize(n);
+    glyph_advances_.resize(size_t(n));
+    int count = n;
+    if (!f.raw.glyphIndexesForChars(text, n, glyphs_.data(), &count) || count != n) return false;
+    // Glyph indexes of a face stay below 65536; a larger one is asked for each time.
+    constexpr quint32 kept_glyphs = 1u << 16;
+    std::vector<double>& known = f.glyph_advances;
+    unknown_glyphs_.clear();
+    for (int i = 0; i < n; ++i) {
+        const quint32 g = glyphs_[i];
+        if (g == 0) return false;  // not in the face: Qt's layout finds another
+        if (g < known.size() && !std::isnan(known[g]))
+            glyph_advances_[size_t(i)] = known[g];
+        else
+            unknown_glyphs_.push_back(g);
+    }
+    if (unknown_glyphs_.empty()) return true;
+    std::sort(unknown_glyphs_.begin(), unknown_glyphs_.end());
+    unknown_glyphs_.erase(std::unique(unknown_glyphs_.begin(), unknown_glyphs_.end()), unknown_glyphs_.end());
+    unknown_advances_.resize(qsizetype(unknown_glyphs_.size()));
+    if (!f.raw.advancesForGlyphIndexes(unknown_glyphs_.data(), unknown_advances_.data(), int(unknown_glyphs_.size()),
+                                       QRawFont::SeparateAdvances))
+        return false;
+    for (size_t k = 0; k < unknown_glyphs_.size(); ++k) {
+        const quint32 g = unknown_glyphs_[k];
+        if (g >= kept_glyphs) continue;
+        if (g >= known.size()) known.resize(std::max<size_t>(g + 1, std::min<size_t>(kept_glyphs, known.size() * 2)), NAN);
+        known[g] = unknown_advances_[qsizetype(k)].x();
+    }
+    for (int i = 0; i < n; ++i) {
+        const quint32 g = glyphs_[i];
+        if (g < known.size() && !std::isnan(known[g])) {
+            glyph_advances_[size_t(i)] = known[g];
+        } else {
+            const auto at = std::lower_bound(unknown_glyphs_.begin(), unknown_glyphs_.end(), g);
+            glyph_advances_[size_t(i)] = unknown_advances_[qsizetype(at - unknown_glyphs_.begin())].x();
+        }
+    }
+    return true;
+}
+
 bool QtCanvas::lay_out_glyphs(const QString& text, double& width) {
     const ResolvedFont& f = *font_;
-    if (!f.raw.isValid() || !set_side_by_side(text)) return false;
+    if (!f.raw.isValid() || !sets_side_by_side(text)) return false;
     const int n = int(text.size());
-    glyphs_.resize(n);
-    advances_.resize(n);
+    if (!side_by_side_glyphs(text.constData(), n)) return false;
     positions_.resize(n);
-    int count = n;
-    if (!f.raw.glyphIndexesForChars(text.constData(), n, glyphs_.data(), &count) || count != n) return false;
-    for (const quint32 g : glyphs_)
-        if (g == 0) return false;  // not in the face: Qt's layout finds another
-    if (!f.raw.advancesForGlyphIndexes(glyphs_.constData(), advances_.data(), n, QRawFont::SeparateAdvances))
-        return false;
     double x = 0;
     for (int i = 0; i < n; ++i) {
         positions_[i] = QPointF(x, 0);
-        x += advances_[i].x();
+        x += glyph_advances_[size_t(i)];
     }
     width = x;
     return true;
+}
+
+double QtCanvas::long_text_width(std::string_view utf8) {
+    // Pieces cut between characters; the glyphs' advances are summed in
+    // the order a whole layout sums them, so the width is the same.
+    constexpr size_t piece_bytes = 16 * 1024;
+    const auto pieces = [&](auto&& measure) {
+        for (size_t pos = 0; pos < utf8.size();) {
+            size_t end = std::min(utf8.size(), pos + piece_bytes);
+            while (end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) ++end;
+            if (!measure(to_qstring(utf8.substr(pos, end - pos)))) return false;
+            pos = end;
+        }
+        return true;
+    };
+    const ResolvedFont& f = *font_;
+    double x = 0;
+    const bool side_by_side = f.raw.isValid() && pieces([&](const QString& piece) {
+        if (!sets_side_by_side(piece) || !side_by_side_glyphs(piece.constData(), int(piece.size()))) return false;
+        for (const double a : glyph_advances_) x += a;
+        return true;
+    });
+    if (side_by_side) return x;
+    const QFontMetrics metrics(f.qfont);
+    double sum = 0;
+    pieces([&](const QString& piece) {
+        sum += metrics.horizontalAdvance(piece);
+        return true;
+    });
+    return sum;
 }
 
 void QtCanvas::set_brush_pattern(const QImage& picture) {
@@ -480,10 +527,14 @@ int32_t QtCanvas::text_width(std::string_view utf8) {
     sync_font();
     const ResolvedFont& f = *font_;
     if (const auto kept = kept_text_widths.find(f.width_key, utf8)) return int32_t(kept->width);
-    const QString text = to_qstring(utf8);
-    double laid_out_width = 0;
-    const int32_t width =
-        lay_out_glyphs(text, laid_out_width) ? qRound(laid_out_width) : QFontMetrics(f.qfont).horizontalAdvance(text);
+    int32_t width = 0;
+    if (utf8.size() > long_text_piece_bytes) {
+        width = qRound(long_text_width(utf8));
+    } else {
+        const QString text = to_qstring(utf8);
+        double laid_out_width = 0;
+        width = lay_out_glyphs(text, laid_out_width) ? qRound(laid_out_width) : QFontMetrics(f.qfont).horizontalAdvance(text);
+    }
     kept_text_widths.keep(f.width_key, utf8, {double(width), 0});
     return width;
 }

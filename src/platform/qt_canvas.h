@@ -94,6 +94,10 @@ private:
         // Underline and strike-out: their tops below the baseline and thickness.
         double underline_top = 0, strike_out_top = 0, line_thickness = 1;
         std::string width_key;  // the font among the kept widths
+        // The advances of the glyphs asked for so far, by glyph index (NaN:
+        // not yet asked): the face loads a glyph to give its advance, and a
+        // long text asks for the same few glyphs millions of times.
+        mutable std::vector<double> glyph_advances;
     };
     void sync_font();
     // Lays the text out in the face's own glyphs, side by side without
@@ -102,6 +106,13 @@ private:
     // that (a character the face lacks, a script that joins or combines its
     // letters), which Qt's text layout then sets.
     bool lay_out_glyphs(const QString& text, double& width);
+    // The glyphs of n characters side by side into glyphs_, their advances
+    // into glyph_advances_; false as for lay_out_glyphs.
+    bool side_by_side_glyphs(const QChar* text, int n);
+    // The width of a text of any length, measured in pieces so that no
+    // layout of the whole text is held: glyphs side by side where every
+    // piece can be set so, else Qt's layout of each piece.
+    double long_text_width(std::string_view utf8);
     // The underline and strike-out bars of a text `width` wide, in the
     // text's own coordinates (top-left of its cell at the origin).
     QPainterPath decoration_bars(double width) const;
@@ -144,8 +155,10 @@ private:
     size_t resolved_count_ = 0, next_resolved_ = 0;
     const ResolvedFont* font_ = nullptr;  // the one of applied_font_
     QList<quint32> glyphs_;
-    QList<QPointF> advances_;
+    std::vector<double> glyph_advances_;
     QList<QPointF> positions_;
+    std::vector<quint32> unknown_glyphs_;
+    QList<QPointF> unknown_advances_;
 
     bool in_path_ = false;
     QPainterPath path_;

@@ -314,15 +314,11 @@ void draw_flowing_text_object(RenderContext& rc, int32_t p) {
 
 void draw_single_line_text_object(RenderContext& rc, int32_t p) {
     const ViewTransform& v = rc.view;
-    double x = 0, y = 0;
-    std::string text, font_name;
-    float height = 0, second_size = 0, angle = 0;
-    TextStyleBytes style;
-    if (!get_text_position_and_string(p, x, y, text) ||
-        !get_text_attributes(p, font_name, height, second_size, angle, style))
-        return;
-    draw_single_line_text(rc.canvas, v.pixel_x(x), v.pixel_y(y), text, font_name, v.pixels(height), angle,
-                          style.bold != 0, style.italic != 0, style.underline != 0, colour_for_target(rc, p));
+    // The text as the store holds it: a long one is never copied to be drawn.
+    const Ttextdaten* r = get_object_kind(p) == kind_text ? record_at<Ttextdaten>(p) : nullptr;
+    if (!r) return;
+    draw_single_line_text(rc.canvas, v.pixel_x(r->x), v.pixel_y(r->y), r->text, r->font_name, v.pixels(r->height),
+                          r->angle, r->bold != 0, r->italic != 0, r->underline != 0, colour_for_target(rc, p));
 }
 
 void dispatch_object(RenderContext& rc, int32_t p, uint8_t layer, TObjectKind kind) {

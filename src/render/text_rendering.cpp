@@ -87,22 +87,38 @@ uint8_t char_style_at(std::string_view styles, size_t index) {
 
 void for_each_style_run(std::string_view text, std::string_view styles, size_t max_chars,
                         const std::function<void(std::string_view run, uint8_t style)>& run) {
+    // A run is passed as it stands in the text; only one that holds a CR
+    // is copied, without it.
     std::string pending;
     uint8_t current = no_style;
-    size_t pos = 0, index = 0;
+    size_t pos = 0, index = 0, run_start = 0;
+    bool has_cr = false;
+    const auto pass_on = [&](size_t end) {
+        if (current == no_style) return;
+        const std::string_view r = text.substr(run_start, end - run_start);
+        if (!has_cr) {
+            run(r, current);
+            return;
+        }
+        pending.clear();
+        for (const char c : r)
+            if (c != '\r') pending.push_back(c);
+        run(pending, current);
+    };
     while (pos < text.size() && index < max_chars) {
-        size_t len = std::min(utf8_sequence_length(static_cast<unsigned char>(text[pos])), text.size() - pos);
-        uint8_t s = char_style_at(styles, index);
+        const size_t len = std::min(utf8_sequence_length(static_cast<unsigned char>(text[pos])), text.size() - pos);
+        const uint8_t s = char_style_at(styles, index);
         if (s != current) {
-            if (current != no_style) run(pending, current);
-            pending.clear();
+            pass_on(pos);
+            run_start = pos;
+            has_cr = false;
             current = s;
         }
-        if (text[pos] != '\r') pending.append(text.substr(pos, len));
+        if (text[pos] == '\r') has_cr = true;
         pos += len;
         ++index;
     }
-    if (current != no_style) run(pending, current);
+    pass_on(pos);
 }
 
 int32_t styled_text_width(Canvas& canvas, std::string_view text, std::string_view styles, size_t max_chars,
@@ -133,6 +149,17 @@ uint8_t decode_text_gradient_code(uint8_t code, bool& hls, bool& hue_wrap) {
     if (code > 50) return uint8_t(code - 50);
     return code;
 }
+
+namespace {
+
+bool names_a_variable(std::string_view line) {
+    if (line.empty()) return false;
+    for (int row = 0; row < drawing_info_rows; ++row)
+        if (drawing_info_cell(row, 0) == line) return true;
+    return false;
+}
+
+}  // namespace
 
 std::string placeholder_line_shown(std::string_view first, const Canvas& canvas) {
     std::string line(first);
@@ -171,14 +198,81 @@ void resolve_placeholder_line(const Canvas& canvas) {
 
 // ---- flowing texts
 
+namespace {
+
+// A one-line text (or a flowing text's run of one style) longer than this is measured and drawn only where it
+// meets the target: laying out and drawing a text of megabytes whole costs
+// seconds and hundreds of megabytes, for the few hundred characters a
+// target can show. Shorter texts are drawn whole, as they always were.
+constexpr size_t long_text_bytes = 4096;
+// The pieces a long text is measured in, cut between characters. They lie
+// the same way at every view, so a text scrolled keeps its letters' places.
+constexpr size_t measured_piece_bytes = 1024;
+
+// Where a long text meets the target, along its baseline from its start
+// (pixels of the target): the part [from, to) of its bytes and where that
+// part starts. Empty when the text misses the target.
+struct ShownPart {
+    size_t from = 0, to = 0;
+    double start = 0, end = 0;
+};
+
+// ux, uy: the baseline's direction; vx, vy: down the text's cell; cell: its
+// height; scale: target pixels per measured pixel.
+ShownPart shown_part(Canvas& canvas, std::string_view text, double x, double y, double ux, double uy, double vx,
+                     double vy, double cell, double scale) {
+    ShownPart part;
+    const double w = canvas.width(), h = canvas.height();
+    // Glyphs reach beyond their cell (italic slant, accents): a margin of
+    // two cells around the target keeps every pixel they touch.
+    const double m = 2 * cell + 2;
+    double t_lo = INFINITY, t_hi = -INFINITY, s_lo = INFINITY, s_hi = -INFINITY;
+    for (const double cx : {-m, w + m})
+        for (const double cy : {-m, h + m}) {
+            const double t = (cx - x) * ux + (cy - y) * uy, s = (cx - x) * vx + (cy - y) * vy;
+            t_lo = std::min(t_lo, t);
+            t_hi = std::max(t_hi, t);
+            s_lo = std::min(s_lo, s);
+            s_hi = std::max(s_hi, s);
+        }
+    if (s_hi < 0 || s_lo > cell || t_hi < 0) return part;
+    double at = 0;
+    size_t pos = 0;
+    bool started = false;
+    while (pos < text.size() && at < t_hi) {
+        size_t end = std::min(text.size(), pos + measured_piece_bytes);
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+        const double next = at + scale * canvas.text_width(text.substr(pos, end - pos));
+        if (!started && next >= t_lo) {
+            started = true;
+            part.from = pos;
+            part.start = at;
+        }
+        at = next;
+        pos = end;
+    }
+    if (!started) return part;
+    part.to = pos;
+    part.end = at;
+    return part;
+}
+
+}  // namespace
+
 void draw_flowing_text(RenderContext& rc, const FlowingTextLines& text, const FlowingTextLook& look, double x,
                        double y, TPointD p0, TPointD p1, TPointD p2, TPointD p3, double box_width, uint8_t alignment,
                        const std::string& face_name, double height, double angle, TColor text_colour,
                        TColor second_colour, uint8_t gradient_code) {
     Canvas& canvas = rc.canvas;
     const int line_count = std::clamp(text.count, 0, text_buffer_lines - 1);
-    const std::string first_line = line_count >= 1 ? placeholder_line_shown(text.line(1), canvas) : std::string();
-    auto line_text = [&](int i) { return i == 1 ? std::string_view(first_line) : text.line(i); };
+    // Only a first line that names a variable of the drawing is copied.
+    std::string first_value;
+    std::string_view first_line = line_count >= 1 ? text.line(1) : std::string_view();
+    if (names_a_variable(first_line)) {
+        first_value = placeholder_line_shown(first_line, canvas);
+        first_line = first_value;
+    }
+    auto line_text = [&](int i) { return i == 1 ? first_line : text.line(i); };
 
     const CanvasFont previous_font = canvas.font();
     const double hpx = text_font_factor * height;
@@ -250,7 +344,14 @@ void draw_flowing_text(RenderContext& rc, const FlowingTextLines& text, const Fl
                     }
                     if (run.empty()) return;
                     const int32_t tw = canvas.text_width(run);
-                    if (!as_lines) {
+                    if (!as_lines && run.size() > long_text_bytes && canvas.width() > 0 && canvas.height() > 0) {
+                        const ShownPart p = shown_part(canvas, run, X, Y, ux, uy, vx, vy, double(fs), 1);
+                        if (p.to > p.from)
+                            canvas.text_out(round_i32(X + ux * p.start), round_i32(Y + uy * p.start),
+                                            run.substr(p.from, p.to - p.from));
+                        X = round_i32(X + ux * tw);
+                        Y = round_i32(Y + uy * tw);
+                    } else if (!as_lines) {
                         canvas.text_out(X, Y, run);
                         X = round_i32(X + ux * tw);
                         Y = round_i32(Y + uy * tw);
@@ -288,67 +389,6 @@ void draw_flowing_text(RenderContext& rc, const FlowingTextLines& text, const Fl
 
 // ---- single-line texts
 
-namespace {
-
-// A one-line text longer than this is measured and drawn only where it
-// meets the target: laying out and drawing a text of megabytes whole costs
-// seconds and hundreds of megabytes, for the few hundred characters a
-// target can show. Shorter texts are drawn whole, as they always were.
-constexpr size_t long_text_bytes = 4096;
-// The pieces a long text is measured in, cut between characters. They lie
-// the same way at every view, so a text scrolled keeps its letters' places.
-constexpr size_t measured_piece_bytes = 1024;
-
-// Where a long text meets the target, along its baseline from its start
-// (pixels of the target): the part [from, to) of its bytes and where that
-// part starts. Empty when the text misses the target.
-struct ShownPart {
-    size_t from = 0, to = 0;
-    double start = 0, end = 0;
-};
-
-// ux, uy: the baseline's direction; vx, vy: down the text's cell; cell: its
-// height; scale: target pixels per measured pixel.
-ShownPart shown_part(Canvas& canvas, std::string_view text, double x, double y, double ux, double uy, double vx,
-                     double vy, double cell, double scale) {
-    ShownPart part;
-    const double w = canvas.width(), h = canvas.height();
-    // Glyphs reach beyond their cell (italic slant, accents): a margin of
-    // two cells around the target keeps every pixel they touch.
-    const double m = 2 * cell + 2;
-    double t_lo = INFINITY, t_hi = -INFINITY, s_lo = INFINITY, s_hi = -INFINITY;
-    for (const double cx : {-m, w + m})
-        for (const double cy : {-m, h + m}) {
-            const double t = (cx - x) * ux + (cy - y) * uy, s = (cx - x) * vx + (cy - y) * vy;
-            t_lo = std::min(t_lo, t);
-            t_hi = std::max(t_hi, t);
-            s_lo = std::min(s_lo, s);
-            s_hi = std::max(s_hi, s);
-        }
-    if (s_hi < 0 || s_lo > cell || t_hi < 0) return part;
-    double at = 0;
-    size_t pos = 0;
-    bool started = false;
-    while (pos < text.size() && at < t_hi) {
-        size_t end = std::min(text.size(), pos + measured_piece_bytes);
-        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
-        const double next = at + scale * canvas.text_width(text.substr(pos, end - pos));
-        if (!started && next >= t_lo) {
-            started = true;
-            part.from = pos;
-            part.start = at;
-        }
-        at = next;
-        pos = end;
-    }
-    if (!started) return part;
-    part.to = pos;
-    part.end = at;
-    return part;
-}
-
-}  // namespace
-
 void draw_single_line_text(Canvas& canvas, double x, double y, const std::string& text, const std::string& face_name,
                            double height, double angle, bool bold, bool italic, bool underline, TColor colour) {
     if (text.empty()) return;
@@ -365,10 +405,15 @@ void draw_single_line_text(Canvas& canvas, double x, double y, const std::string
     select_style_font(canvas, style, fs, a10, face_name);
     canvas.set_brush_style(BrushStyle::clear);
     canvas.set_font_colour(colour & 0xFFFFFF);
-    std::string shown;
-    shown.reserve(text.size());
-    for (char c : text)
-        if (c != '\r' && c != '\n') shown.push_back(c);
+    // Line breaks are not drawn: only a text that holds one is copied without them.
+    std::string without_breaks;
+    std::string_view shown = text;
+    if (text.find_first_of("\r\n") != std::string::npos) {
+        without_breaks.reserve(text.size());
+        for (char c : text)
+            if (c != '\r' && c != '\n') without_breaks.push_back(c);
+        shown = without_breaks;
+    }
     const int32_t X = round_i32(x), Y = round_i32(y);
     // The part of a long text the target shows, and where it starts.
     std::string_view part = shown;
@@ -377,7 +422,7 @@ void draw_single_line_text(Canvas& canvas, double x, double y, const std::string
         const double scale = as_line ? hpx / fs : 1;
         const ShownPart p = shown_part(canvas, shown, X, Y, ux, uy, sin_deg(fangle), cos_deg(fangle),
                                        as_line ? hpx : double(fs), scale);
-        part = std::string_view(shown).substr(p.from, p.to - p.from);
+        part = shown.substr(p.from, p.to - p.from);
         part_start = p.start;
         part_end = p.end;
     }
