@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <numbers>
@@ -198,10 +199,11 @@ bool fits_text_entity(const std::string& line) {
 // bytes for a coordinate of four decimals), and hands the file to the
 // system after each one. Here a real is the shortest decimal that reads
 // back as the same double, with one decimal at least, and the file goes out
-// in blocks.
+// in blocks of a megabyte through the replacement of the target, which
+// keeps the system's reason when a block is refused (a full disk).
 class DxfFileWriter : public DL_WriterA {
 public:
-    DxfFileWriter(const char* name, DL_Codes::version version) : DL_WriterA(name, version) {}
+    DxfFileWriter(ReplacingFile& file, DL_Codes::version version) : DL_WriterA("", version), file_(file) {}
 
     void dxfReal(int gc, double value) const override {
         // The longest shortest decimal without an exponent (the smallest
@@ -216,6 +218,46 @@ public:
         *end = 0;
         dxfString(gc, text);
     }
+    void dxfInt(int gc, int value) const override {
+        code(gc);
+        block_ += std::to_string(value);
+        block_ += '\n';
+        spill();
+    }
+    void dxfHex(int gc, int value) const override {
+        char text[12];
+        std::snprintf(text, sizeof text, "%0X", unsigned(value));
+        dxfString(gc, text);
+    }
+    void dxfString(int gc, const char* value) const override { dxfString(gc, std::string(value ? value : "")); }
+    void dxfString(int gc, const std::string& value) const override {
+        code(gc);
+        block_ += value;
+        block_ += '\n';
+        spill();
+    }
+
+    // The last block to the file; false when any block was refused.
+    bool finish() const {
+        if (!failed_ && !block_.empty() && !file_.write(block_)) failed_ = true;
+        block_.clear();
+        return !failed_;
+    }
+
+private:
+    // The group code right-aligned in three places, as libdxflib writes it.
+    void code(int gc) const {
+        block_ += gc < 10 ? "  " : gc < 100 ? " " : "";
+        block_ += std::to_string(gc);
+        block_ += '\n';
+    }
+    void spill() const {
+        if (block_.size() >= block_bytes) finish();
+    }
+    static constexpr size_t block_bytes = size_t(1) << 20;
+    ReplacingFile& file_;
+    mutable std::string block_;
+    mutable bool failed_ = false;
 };
 
 // The OBJECTS section as libdxflib writes it, taken down pair by pair and
@@ -611,18 +653,6 @@ private:
 
 }  // namespace
 
-namespace {
-
-bool ends_with_end_marker(const std::string& path) {
-    static constexpr std::string_view marker = "\n  0\nEOF\n";
-    QFile f(to_qstring(path));
-    if (!f.open(QIODevice::ReadOnly) || f.size() < qint64(marker.size()) || !f.seek(f.size() - qint64(marker.size())))
-        return false;
-    return f.read(qint64(marker.size())) == QByteArray(marker.data(), qsizetype(marker.size()));
-}
-
-}  // namespace
-
 int16_t AscToDxf(std::string_view mba, const std::string& target, bool utf8, DxfExportNotes* notes) {
     // Written beside the target and renamed over it once complete.
     ReplacingFile file(target);
@@ -634,8 +664,7 @@ int16_t AscToDxf(std::string_view mba, const std::string& target, bool utf8, Dxf
     int16_t code = dxf_ok;
     {
         DL_Dxf dxf;
-        auto dw = std::make_unique<DxfFileWriter>(file.scratch_path().c_str(), DL_Codes::AC1015);
-        if (dw->openFailed()) return failed();
+        auto dw = std::make_unique<DxfFileWriter>(file, DL_Codes::AC1015);
         MbaToDxf converter(mba, utf8, dxf, *dw);
         code = converter.run();
         if (notes) {
@@ -643,13 +672,12 @@ int16_t AscToDxf(std::string_view mba, const std::string& target, bool utf8, Dxf
             notes->replaced_names = std::move(converter.replaced_names);
             notes->numbered_names = std::move(converter.numbered_names);
         }
-        dw->close();
+        if (code == dxf_ok && !dw->finish()) code = dxf_error_write;
     }
+    if (code == dxf_error_write) return failed();
     if (code != dxf_ok) return code;
-    // libdxflib writes through a stream that keeps to itself a write the
-    // file system refused (a full disk): a file without its end marker was
-    // cut short, and must not replace the one there.
-    if (!ends_with_end_marker(file.scratch_path()) || !file.commit()) return failed();
+    // A block the file system refused (a full disk) leaves the file there as it was.
+    if (!file.commit()) return failed();
     return dxf_ok;
 }
 

@@ -14,6 +14,7 @@
 #include <QImageReader>
 
 #include "files/drawing_format.h"
+#include "files/file_byte_source.h"
 #include "platform/codepage.h"
 #include "platform/diagnostics.h"
 #include "platform/folders.h"
@@ -36,18 +37,13 @@ std::string stem_of(const std::string& path) {
     return dot == std::string::npos ? path : path.substr(0, dot);
 }
 
-QByteArray read_all(const std::string& path, bool& ok) {
-    QFile f(to_qstring(path));
-    ok = f.open(QIODevice::ReadOnly);
-    if (!ok) return {};
-    QByteArray bytes = f.readAll();
-    ok = f.error() == QFileDevice::NoError;
-    return bytes;
-}
-
-bool is_good_drawing_bytes(const QByteArray& bytes) {
-    if (bytes.isEmpty() || uint8_t(bytes.back()) != tag::end) return false;
-    ByteReader in(std::string_view(bytes.constData(), size_t(bytes.size())));
+// A complete drawing: a header that reads and the end record's tag last.
+// Streamed, so that a drawing of any size is checked with little memory.
+bool is_good_drawing_source(FileByteSource& source) {
+    if (!source.is_open() || source.size() == 0) return false;
+    const std::string_view last = source.window(source.size() - 1, source.size());
+    if (last.empty() || uint8_t(last.back()) != tag::end) return false;
+    ByteReader in(source);
     DrawingHeader header;
     bool fields_read = false;
     return read_header(in, header, fields_read) == HeaderStatus::ok;
@@ -82,73 +78,27 @@ std::string autosave_name_for(const std::string& path) {
 std::string backup_name_for(const std::string& path) { return with_suffix(path, "BAK"); }
 
 bool is_good_drawing_file(const std::string& path) {
-    bool ok = false;
-    const QByteArray bytes = read_all(path, ok);
-    return ok && is_good_drawing_bytes(bytes);
+    FileByteSource source(path);
+    return is_good_drawing_source(source);
 }
 
 bool make_backup_copy(const std::string& file, const std::string& backup) {
-    bool ok = false;
-    const QByteArray bytes = read_all(file, ok);
-    if (!ok || !is_good_drawing_bytes(bytes)) return false;
-    if (!write_file_atomically(backup, std::string(bytes.constData(), size_t(bytes.size())))) {
+    FileByteSource source(file);
+    if (!is_good_drawing_source(source)) return false;
+    // Copied piece by piece: the drawing's file is never held whole.
+    ReplacingFile copy(backup);
+    bool ok = copy.is_open();
+    for (size_t at = 0; ok && at < source.size(); at += FileByteSource::piece) {
+        const size_t end = std::min(source.size(), at + FileByteSource::piece);
+        const std::string_view piece = source.window(at, end);
+        ok = piece.size() >= end - at && copy.write(piece.substr(0, end - at));
+        source.release();
+    }
+    if (!ok || !copy.commit()) {
         record_fault("backup copy", backup);
         return false;
     }
     return true;
-}
-
-bool is_stray_save_copy_name(const std::string& file_name, const std::string& copy_name, size_t name_limit) {
-    const std::string stem = name_leaving_room(file_name, 7, name_limit);
-    const size_t n = stem.size();
-    if (n == 0 || copy_name.size() != n + 7 || copy_name.compare(0, n, stem) != 0 || copy_name[n] != '.')
-        return false;
-    for (size_t i = n + 1; i < copy_name.size(); ++i) {
-        const char c = copy_name[i];
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
-    }
-    return true;
-}
-
-namespace {
-
-// A copy that nobody has open. The system grants a write lease only while no
-// other descriptor of the file is open; where a file system has no leases, a
-// copy not written to for ten minutes belongs to no running save (a save
-// writes without pause until it renames its copy).
-bool unused_regular_file(const QByteArray& path) {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) return false;
-    struct stat st {};
-    bool unused = false;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        if (::fcntl(fd, F_SETLEASE, F_WRLCK) == 0) {
-            ::fcntl(fd, F_SETLEASE, F_UNLCK);
-            unused = true;
-        } else if (errno != EAGAIN && errno != EBUSY) {
-            unused = std::time(nullptr) - st.st_mtime > 10 * 60;
-        }
-    }
-    ::close(fd);
-    return unused;
-}
-
-}  // namespace
-
-int remove_stray_save_copies(const std::string& path) {
-    const QFileInfo target(to_qstring(path));
-    const std::string leaf = from_qstring(target.fileName());
-    if (leaf.empty()) return 0;
-    const QDir folder = target.absoluteDir();
-    const size_t limit = file_name_limit(from_qstring(folder.absolutePath()));
-    const QString prefix = to_qstring(name_leaving_room(leaf, 7, limit)) + ".";
-    int removed = 0;
-    for (const QString& name : folder.entryList({}, QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!name.startsWith(prefix) || !is_stray_save_copy_name(leaf, from_qstring(name), limit)) continue;
-        const QString file = folder.filePath(name);
-        if (unused_regular_file(QFile::encodeName(file)) && QFile::remove(file)) ++removed;
-    }
-    return removed;
 }
 
 void push_recent_file(std::array<std::string, 6>& ring, const std::string& name) {

@@ -9,8 +9,6 @@
 //   autosave_name_for, backup_name_for    "x_autosave.ZKZ", "x.BAK" beside x.ZKZ
 //   is_good_drawing_file                  a complete drawing file worth keeping as backup
 //   make_backup_copy                      the backup written atomically from a good file
-//   is_stray_save_copy_name, remove_stray_save_copies
-//                                         what an interrupted save left beside a drawing
 //   push_recent_file                      the six-entry ring, names compared case-sensitively
 //   read_preview_picture                  the header's picture, sizes checked before reading
 //   exit_scratch_file_names, delete_exit_scratch_files
@@ -43,17 +41,6 @@ bool is_good_drawing_file(const std::string& path);
 // Copies a good file to backup (atomically); false when the file is not good
 // or the copy failed (the backup then stays as it was).
 bool make_backup_copy(const std::string& file, const std::string& backup);
-
-// The temporary copy that a save writes beside the target before renaming it
-// over the target is named "<file name>.XXXXXX" (six letters or digits; the
-// file name cut between characters where it leaves no room for them within
-// name_limit bytes, see ReplacingFile). A save that was killed between the
-// two can leave it behind.
-bool is_stray_save_copy_name(const std::string& file_name, const std::string& copy_name, size_t name_limit = 255);
-// Removes the copies that earlier saves of path left beside it, except those
-// some program still has open (a save running elsewhere). Returns how many
-// were removed.
-int remove_stray_save_copies(const std::string& path);
 
 // The recent-files ring: the name moves to the front, the oldest entry drops
 // out when it is new. Names compare case-sensitively (files "Plan.zkz" and

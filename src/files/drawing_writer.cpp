@@ -341,6 +341,7 @@ SaveFailure save_failure_cause(const std::string& path, int error) {
     if (error == ENAMETOOLONG ||
         QFile::encodeName(target.fileName()).size() > qsizetype(file_name_limit(from_qstring(target.absolutePath()))))
         return SaveFailure::name_too_long;
+    if (error == EISDIR || target.isDir()) return SaveFailure::folder_at_name;
     if (error == ENOSPC || error == EDQUOT) return SaveFailure::disk_full;
     if (error == ENOMEM) return SaveFailure::out_of_memory;
     struct statvfs fs {};
@@ -438,11 +439,9 @@ bool write_drawing_file(const std::string& path) {
     const bool quiet = state.ops.emergency_save_running != 0;
     bool old_file_exists = false;
     try {
+        // (What an interrupted save left beside the drawing goes with the
+        // replacement's own clean-up.)
         old_file_exists = QFileInfo::exists(to_qstring(path));
-        // What an interrupted save left beside the drawing goes first (it may
-        // be what fills the disk). A clean-up that fails leaves them for the
-        // next save; this one goes on.
-        remove_stray_save_copies(path);
     } catch (...) {
         note_current_exception("drawing writer: stray copies");
     }

@@ -6,8 +6,7 @@
 // failed save leaves the old file as it was and a save needs little memory
 // whatever the drawing's size (it is also the emergency save).
 //
-//   write_drawing_file               to a file; false (after the message) when it failed;
-//                                    removes the stray copies of interrupted saves first
+//   write_drawing_file               to a file; false (after the message) when it failed
 //   save_failure_cause               why a file could not be written there
 //   with_write_cause, save_failed_text_of   a failed write's message with its cause
 //   sync_folder_of                   the folder entry of a renamed file to the disk

@@ -8,7 +8,9 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/xattr.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "platform/codepage.h"
 #include "platform/diagnostics.h"
@@ -117,6 +120,116 @@ QString final_target(const QString& path) {
 
 }  // namespace
 
+namespace {
+
+// The mark of the program's scratch copies: an attribute of the file (where
+// the file system keeps attributes), and a name no one types: the target's
+// name, hidden, with ".zk~", six letters or digits and "~" after it.
+constexpr const char* scratch_attribute = "user.zelkora";
+constexpr char scratch_attribute_value[] = "scratch";
+constexpr std::string_view scratch_infix = ".zk~";
+constexpr size_t scratch_random = 6;
+// The dot in front, the infix, the random part and the closing "~".
+constexpr size_t scratch_room = 1 + scratch_infix.size() + scratch_random + 1;
+
+bool is_scratch_random(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+std::string random_scratch_name(const std::string& stem) {
+    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string name = "." + stem + std::string(scratch_infix);
+    for (size_t k = 0; k < scratch_random; ++k) name += letters[QRandomGenerator::global()->bounded(62)];
+    name += '~';
+    return name;
+}
+
+// The file system gives files of this folder no name until they are linked
+// into it (O_TMPFILE), and this process can link them (/proc is there).
+bool unnamed_files_linkable() {
+    static const bool proc = ::access("/proc/self/fd", X_OK) == 0;
+    return proc;
+}
+
+// Where the unnamed file of fd stands to be linked.
+std::string descriptor_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// A copy nobody has open. The system grants a write lease only while no
+// other descriptor of the file is open; where a file system has no leases,
+// a copy not written to for ten minutes belongs to no running write (a
+// write goes on without pause until it renames its copy).
+bool unused_regular_file(const QByteArray& path) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool unused = false;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        if (::fcntl(fd, F_SETLEASE, F_WRLCK) == 0) {
+            ::fcntl(fd, F_SETLEASE, F_UNLCK);
+            unused = true;
+        } else if (errno != EAGAIN && errno != EBUSY) {
+            unused = std::time(nullptr) - st.st_mtime > 10 * 60;
+        }
+    }
+    ::close(fd);
+    return unused;
+}
+
+// The file carries the program's mark, or its file system keeps no
+// attributes (the name is then the only mark there is).
+bool carries_scratch_mark(const QByteArray& path) {
+    char value[sizeof scratch_attribute_value] = {};
+    const ssize_t n = ::lgetxattr(path.constData(), scratch_attribute, value, sizeof value);
+    if (n < 0) return errno == ENOTSUP;
+    return size_t(n) == sizeof scratch_attribute_value - 1 &&
+           std::memcmp(value, scratch_attribute_value, size_t(n)) == 0;
+}
+
+void mark_as_scratch(int fd) {
+    ::fsetxattr(fd, scratch_attribute, scratch_attribute_value, sizeof scratch_attribute_value - 1, 0);
+}
+
+void unmark(int fd) { ::fremovexattr(fd, scratch_attribute); }
+
+}  // namespace
+
+bool is_scratch_copy_name(const std::string& file_name, const std::string& copy_name, size_t name_limit) {
+    const std::string stem = name_leaving_room(file_name, scratch_room, name_limit);
+    const size_t n = stem.size();
+    if (n == 0 || copy_name.size() != scratch_room + n || copy_name[0] != '.' || copy_name.compare(1, n, stem) != 0 ||
+        copy_name.compare(1 + n, scratch_infix.size(), scratch_infix) != 0 || copy_name.back() != '~')
+        return false;
+    const size_t random_at = 1 + n + scratch_infix.size();
+    for (size_t i = random_at; i < random_at + scratch_random; ++i)
+        if (!is_scratch_random(copy_name[i])) return false;
+    return true;
+}
+
+int remove_scratch_copies(const std::string& path) {
+    const QFileInfo target(final_target(to_qstring(path)));
+    const std::string leaf = from_qstring(target.fileName());
+    if (leaf.empty()) return 0;
+    const QByteArray folder = QFile::encodeName(target.absolutePath());
+    const size_t limit = file_name_limit(from_qstring(target.absolutePath()));
+    const std::string prefix = "." + name_leaving_room(leaf, scratch_room, limit) + std::string(scratch_infix);
+    const QByteArray encoded_prefix = QFile::encodeName(to_qstring(prefix));
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir) return 0;
+    std::vector<QByteArray> found;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (name.size() == size_t(encoded_prefix.size()) + scratch_random + 1 &&
+            name.compare(0, size_t(encoded_prefix.size()), encoded_prefix.constData()) == 0)
+            found.emplace_back(entry->d_name);
+    }
+    ::closedir(dir);
+    int removed = 0;
+    for (const QByteArray& name : found) {
+        if (!is_scratch_copy_name(leaf, from_qstring(QFile::decodeName(name)), limit)) continue;
+        const QByteArray file = folder + "/" + name;
+        if (carries_scratch_mark(file) && unused_regular_file(file) && ::unlink(file.constData()) == 0) ++removed;
+    }
+    return removed;
+}
+
 ReplacingFile::ReplacingFile(const std::string& path) {
     if (path.empty()) {
         fail(ENOENT);
@@ -147,16 +260,34 @@ ReplacingFile::ReplacingFile(const std::string& path) {
         fail(ENAMETOOLONG);
         return;
     }
-    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    const std::string stem = folder + "/" + name_leaving_room(leaf, 7, limit) + ".";
+    // What a write of this file that was killed left goes first (it may be
+    // what fills the disk); a clean-up that fails leaves it for the next.
+    remove_scratch_copies(target_);
+    stem_ = folder + "/";
+    leaf_stem_ = name_leaving_room(leaf, scratch_room, limit);
+    const QByteArray encoded_folder = QFile::encodeName(to_qstring(folder));
+    // Private until complete: the mode comes at the commit. Without a name
+    // until then, so that a write killed half way leaves nothing behind.
+    if (unnamed_files_linkable()) {
+        const int fd = ::open(encoded_folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            fd_ = fd;
+            mark_as_scratch(fd_);
+            return;
+        }
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
+            fail(errno);
+            return;
+        }
+    }
+    // A file system that names every file: a marked scratch copy.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = stem;
-        for (int k = 0; k < 6; ++k) name += letters[QRandomGenerator::global()->bounded(62)];
-        // Private until complete: the mode comes at the commit.
+        std::string name = stem_ + random_scratch_name(leaf_stem_);
         const int fd = ::open(QFile::encodeName(to_qstring(name)).constData(),
                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
             fd_ = fd;
+            mark_as_scratch(fd_);
             scratch_ = std::move(name);
             return;
         }
@@ -198,6 +329,24 @@ bool ReplacingFile::write_at(int64_t at, std::string_view bytes) {
     return put(at, bytes);
 }
 
+bool ReplacingFile::link_scratch() {
+    const std::string from = descriptor_path(fd_);
+    const QByteArray target = QFile::encodeName(to_qstring(target_));
+    // A new file is linked in its place at once, when nothing took the name meanwhile.
+    if (!replaces_ && ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = stem_ + random_scratch_name(leaf_stem_);
+        if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, QFile::encodeName(to_qstring(name)).constData(),
+                     AT_SYMLINK_FOLLOW) == 0) {
+            scratch_ = std::move(name);
+            return true;
+        }
+        if (errno != EEXIST) return fail(errno);
+    }
+    return fail(EEXIST);
+}
+
 bool ReplacingFile::commit() {
     if (fd_ < 0) return fail(EBADF);
     bool ok = error_ == 0;
@@ -209,12 +358,18 @@ bool ReplacingFile::commit() {
         const int refused = modes_refused ? EPERM : ::fchmod(fd_, mode) == 0 ? 0 : errno;
         if (refused != 0) record_fault("file mode", target_ + ": " + std::strerror(refused));
     }
+    // An unnamed file gets its name now: the target's own, or a marked one
+    // renamed over the target.
+    const bool unnamed = scratch_.empty();
+    if (ok && unnamed) ok = link_scratch();
+    const QByteArray scratch = QFile::encodeName(to_qstring(scratch_));
+    if (ok && !scratch_.empty() &&
+        std::rename(scratch.constData(), QFile::encodeName(to_qstring(target_)).constData()) != 0)
+        ok = fail(errno);
+    if (ok) unmark(fd_);  // the file is the target now: the mark goes
     if (::close(fd_) != 0 && ok) ok = fail(errno);
     fd_ = -1;
-    const QByteArray scratch = QFile::encodeName(to_qstring(scratch_));
-    if (ok && std::rename(scratch.constData(), QFile::encodeName(to_qstring(target_)).constData()) != 0)
-        ok = fail(errno);
-    if (!ok) ::unlink(scratch.constData());
+    if (!ok && !scratch_.empty()) ::unlink(scratch.constData());
     scratch_.clear();
     return ok;
 }
@@ -223,7 +378,7 @@ void ReplacingFile::cancel() {
     if (fd_ < 0) return;
     ::close(fd_);
     fd_ = -1;
-    ::unlink(QFile::encodeName(to_qstring(scratch_)).constData());
+    if (!scratch_.empty()) ::unlink(QFile::encodeName(to_qstring(scratch_)).constData());
     scratch_.clear();
 }
 

@@ -31,14 +31,21 @@ std::string temp_file_path(const std::string& name);
 std::string program_ini_path();
 
 // A file written whole or not at all: its bytes go to a scratch file in the
-// target's folder, which is synced and renamed over the target once
-// complete; until then the target stays as it was. The scratch file is
-// named after the target, cut between characters where the target's name
-// leaves no room for ".XXXXXX" within the longest name the file system
-// takes, so every name the file system takes for the target can be
-// written (and written over). A target that is a symbolic link is written
-// where the link leads. The file keeps the mode of the file it replaces; a
-// new one gets the mode the user's umask gives new files.
+// target's folder, which is synced and put in the target's place once
+// complete; until then the target stays as it was. Where the file system
+// has them, the scratch file has no name while it is written (a write
+// killed half way leaves nothing) and is named only for the moment of its
+// rename; elsewhere it is named from the start. Either name carries the
+// program's mark, which no one types: the target's name (cut between
+// characters where the longest name the file system takes leaves no room),
+// hidden, with ".zk~", six letters or digits and "~" after it, and the
+// file carries the attribute "user.zelkora" where attributes are kept. So
+// every name the file system takes for the target can be written (and
+// written over), and the clean-up (remove_scratch_copies, run first by every
+// replacement of the same file) never takes a file of the user's. A target
+// that is a symbolic link is written where the link leads. The file keeps
+// the mode of the file it replaces; a new one gets the mode the user's
+// umask gives new files.
 class ReplacingFile {
 public:
     explicit ReplacingFile(const std::string& path);
@@ -50,8 +57,6 @@ public:
     // The system's error number of the first step that failed (0: none).
     // ENAMETOOLONG: the target's name is longer than the file system takes.
     int error() const { return error_; }
-    // Where the bytes go until the commit, for a writer that opens its file by name.
-    const std::string& scratch_path() const { return scratch_; }
     bool write(std::string_view bytes);
     // Writes over bytes already written; the next write goes on at the end.
     bool write_at(int64_t at, std::string_view bytes);
@@ -63,7 +68,11 @@ public:
 private:
     bool fail(int error);
     bool put(int64_t at, std::string_view bytes);
+    // The unnamed scratch file linked into the folder: as the target where
+    // it is new, else under a marked name (scratch_) to be renamed over it.
+    bool link_scratch();
     std::string target_, scratch_;
+    std::string stem_, leaf_stem_;  // the folder with its slash; the target's name as scratch names begin
     int fd_ = -1;
     int error_ = 0;
     int64_t end_ = 0;
@@ -71,11 +80,18 @@ private:
     bool replaces_ = false;
 };
 
+// Whether copy_name is a name ReplacingFile gives a scratch copy of
+// file_name, in a folder whose names take at most name_limit bytes.
+bool is_scratch_copy_name(const std::string& file_name, const std::string& copy_name, size_t name_limit = 255);
+// Removes what killed writes of the file at path left: the scratch copies
+// of its name that carry the program's mark and that no process has open.
+// How many went.
+int remove_scratch_copies(const std::string& path);
+
 // The longest file name, in bytes, the file system of `folder` takes.
 size_t file_name_limit(const std::string& folder);
 // The file name, cut between characters where needed to leave `room` bytes
-// for what follows it within name_limit bytes: a scratch file is named
-// name_leaving_room(name, 7, limit) + ".XXXXXX".
+// for what follows it within name_limit bytes.
 std::string name_leaving_room(const std::string& file_name, size_t room, size_t name_limit);
 
 // The bytes as the file at path (a ReplacingFile); on failure the old file

@@ -1,5 +1,5 @@
-// What the drawing files do for the drawing's safety: the stray copies of
-// interrupted saves go at the next save or open (only the program's own, and
+// What the drawing files do for the drawing's safety: the scratch copies of
+// killed saves go at the next save or open (only the program's own, and
 // none in use), a file that ends early is reported as incomplete, and a
 // picture too large to be shown is kept but not decoded.
 
@@ -10,6 +10,10 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
+
+#include <sys/xattr.h>
+
+#include <cerrno>
 
 #include <string>
 #include <vector>
@@ -25,6 +29,7 @@
 #include "model/store/accessors.h"
 #include "platform/codepage.h"
 #include "platform/message.h"
+#include "platform/folders.h"
 #include "platform/picture.h"
 #include "view_lines.h"
 
@@ -52,62 +57,88 @@ protected:
 
 std::string umlauts(int n) { return from_qstring(QString(n, QChar(0xE4))); }
 
-// A name that leaves no room for the copy's ".XXXXXX" within 255 bytes is
-// cut between characters before it.
-TEST_F(FileSafetyTest, OnlyTheProgramsOwnCopiesAreStray) {
-    const std::string at_limit = umlauts(125) + "a.zkz";  // 255 bytes: the copy is named after 248 of them
-    const std::string odd = "a" + umlauts(127);           // 255 bytes: byte 248 is inside a character
-    const std::string fits = umlauts(120) + "a.zkz";      // 245 bytes: the whole name stays
+// A scratch copy's name: the target's, hidden, with ".zk~", six letters or
+// digits and "~" after it. A name that leaves no room for that within 255
+// bytes is cut between characters before it. Copies people make (".backup",
+// ".Kopie1", six letters after a dot) are never the program's.
+TEST_F(FileSafetyTest, OnlyTheProgramsOwnCopiesAreScratch) {
+    const std::string at_limit = umlauts(125) + "a.zkz";  // 255 bytes: the copy is named after 242 of them
+    const std::string odd = "a" + umlauts(127);           // 255 bytes: byte 243 is inside a character
+    const std::string fits = umlauts(120) + "a.zkz";      // 245 bytes: 243 stay
+    const std::string short_fits = umlauts(118) + "a.zkz";  // 241 bytes: the whole name stays
     struct Case {
         std::string file, copy;
-        bool stray;
+        bool scratch;
     };
     const Case cases[] = {
-        {"Plan.zkz", "Plan.zkz.AbCdEf", true},  {"Plan.zkz", "Plan.zkz.a1B2c3", true},
-        {"Plan.zkz", "Plan.zkz.AbCdE", false},  {"Plan.zkz", "Plan.zkz.AbCdEfG", false},
-        {"Plan.zkz", "Plan.zkz.AbC-Ef", false}, {"Plan.zkz", "Plan.zkzXAbCdEf", false},
-        {"Plan.zkz", "plan.zkz.AbCdEf", false}, {"Plan.zkz", "Plan.zkz.äbcdef", false},
-        {at_limit, umlauts(124) + ".AbCdEf", true},
-        {at_limit, umlauts(125) + ".AbCdEf", false},
-        {at_limit, umlauts(123) + ".AbCdEf", false},
-        {odd, "a" + umlauts(123) + ".AbCdEf", true},
-        {odd, "a" + umlauts(124) + ".AbCdEf", false},
-        {fits, fits + ".AbCdEf", true},
-        {fits, umlauts(120) + ".AbCdEf", false},
+        {"Plan.zkz", ".Plan.zkz.zk~AbCdEf~", true},  {"Plan.zkz", ".Plan.zkz.zk~a1B2c3~", true},
+        {"Plan.zkz", ".Plan.zkz.zk~AbCdE~", false},  {"Plan.zkz", ".Plan.zkz.zk~AbCdEfG~", false},
+        {"Plan.zkz", ".Plan.zkz.zk~AbC-Ef~", false}, {"Plan.zkz", ".Plan.zkz.zk~AbCdEf", false},
+        {"Plan.zkz", "Plan.zkz.zk~AbCdEf~", false},  {"Plan.zkz", ".plan.zkz.zk~AbCdEf~", false},
+        {"Plan.zkz", ".Plan.zkz.zk~äbcdef~", false},
+        {"Plan.zkz", "Plan.zkz.AbCdEf", false},      {"Plan.zkz", "Plan.zkz.backup", false},
+        {"Plan.zkz", "Plan.zkz.Kopie1", false},      {"Plan.zkz", ".Plan.zkz.AbCdEf", false},
+        {at_limit, "." + umlauts(121) + ".zk~AbCdEf~", true},
+        {at_limit, "." + umlauts(122) + ".zk~AbCdEf~", false},
+        {at_limit, "." + umlauts(120) + ".zk~AbCdEf~", false},
+        {at_limit, "." + umlauts(125) + "a.zkz.zk~AbCdEf~", false},
+        {odd, ".a" + umlauts(121) + ".zk~AbCdEf~", true},
+        {odd, ".a" + umlauts(122) + ".zk~AbCdEf~", false},
+        {fits, "." + umlauts(120) + "a.z.zk~AbCdEf~", true},
+        {short_fits, "." + short_fits + ".zk~AbCdEf~", true},
+        {short_fits, "." + umlauts(118) + ".zk~AbCdEf~", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(is_stray_save_copy_name(c.file, c.copy), c.stray) << c.copy;
+    for (const Case& c : cases) EXPECT_EQ(is_scratch_copy_name(c.file, c.copy), c.scratch) << c.copy;
 }
 
-// A copy some program still has open belongs to a save that is running: it
-// stays. The others go at the save and at the open of the drawing.
-TEST_F(FileSafetyTest, StrayCopiesGoAtTheNextSaveAndOpenButNotOneInUse) {
+// What a killed write leaves: a scratch copy under the program's name and
+// with its attribute. It goes at the next save and open, unless some
+// program still has it open (a save running elsewhere). A file of that name
+// without the attribute is the user's, and stays.
+TEST_F(FileSafetyTest, ScratchCopiesGoAtTheNextSaveAndOpenButNotOneInUseNorTheUsers) {
+    const auto scratch = [this](const std::string& name) {
+        put(name, "alt");
+        ::setxattr(path(name).c_str(), "user.zelkora", "scratch", 7, 0);
+    };
+    char probe[16];
+    put("probe", "x");
+    const bool attributes_kept = ::setxattr(path("probe").c_str(), "user.zelkora", "x", 1, 0) == 0 ||
+                                 (errno != ENOTSUP && ::getxattr(path("probe").c_str(), "user.zelkora", probe, 16) >= 0);
+    QFile::remove(to_qstring(path("probe")));
     test::add_view_line(0, 1, 2, 3, 4);
-    put("Plan.zkz.Xyz123", "alt");
-    put("Plan.zkz.InUse1", "offen");
-    put("Plan.zkz.notice", "fremd");
-    QFile in_use(to_qstring(path("Plan.zkz.InUse1")));
+    scratch(".Plan.zkz.zk~Xyz123~");
+    scratch(".Plan.zkz.zk~InUse1~");
+    put(".Plan.zkz.zk~Meins1~", "fremd");  // typed by hand: no attribute
+    QFile in_use(to_qstring(path(".Plan.zkz.zk~InUse1~")));
     ASSERT_TRUE(in_use.open(QIODevice::ReadOnly));
 
     ASSERT_TRUE(write_drawing_file(path("Plan.zkz")));
-    EXPECT_FALSE(exists("Plan.zkz.Xyz123"));
-    EXPECT_TRUE(exists("Plan.zkz.InUse1"));
-    EXPECT_FALSE(exists("Plan.zkz.notice"));  // six letters: one of ours
+    EXPECT_FALSE(exists(".Plan.zkz.zk~Xyz123~"));
+    EXPECT_TRUE(exists(".Plan.zkz.zk~InUse1~"));
+    EXPECT_EQ(exists(".Plan.zkz.zk~Meins1~"), attributes_kept);
     in_use.close();
 
-    put("Plan.zkz.Again1", "alt");
+    scratch(".Plan.zkz.zk~Again1~");
     test::fresh_drawing();
     ASSERT_TRUE(read_drawing_file(path("Plan.zkz")));
-    EXPECT_FALSE(exists("Plan.zkz.Again1"));
-    EXPECT_FALSE(exists("Plan.zkz.InUse1"));
+    EXPECT_FALSE(exists(".Plan.zkz.zk~Again1~"));
+    EXPECT_FALSE(exists(".Plan.zkz.zk~InUse1~"));
     EXPECT_TRUE(exists("Plan.zkz"));
     EXPECT_TRUE(take_shown_messages().empty());
 
     // The copy of a name at the file system's limit, named after its start.
     const std::string at_limit = umlauts(125) + "a.zkz";
-    put(umlauts(124) + ".Xyz123", "alt");
+    scratch("." + umlauts(121) + ".zk~Xyz123~");
     ASSERT_TRUE(write_drawing_file(path(at_limit)));
-    EXPECT_FALSE(exists(umlauts(124) + ".Xyz123"));
+    EXPECT_FALSE(exists("." + umlauts(121) + ".zk~Xyz123~"));
     EXPECT_TRUE(exists(at_limit));
+    // A save leaves nothing but the drawing (and the user's own file).
+    QStringList expected{"Plan.zkz", to_qstring(at_limit)};
+    if (attributes_kept) expected << ".Plan.zkz.zk~Meins1~";
+    expected.sort();
+    QStringList all = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    all.sort();
+    EXPECT_EQ(all, expected);
 }
 
 // Cut after the header, or in the middle of a record: what came before is

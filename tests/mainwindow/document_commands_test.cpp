@@ -19,6 +19,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/xattr.h>
+
 #include "platform/clock.h"
 #include "platform/diagnostics.h"
 
@@ -726,11 +728,20 @@ TEST_F(DocumentCommandsTest, TheNextSaveRemovesTheCopyAnInterruptedSaveLeft) {
     draw_lines(2);
     script_file_dialog_answers({path("plan.ZKZ")});
     run("Sichernunter1");
-    const std::vector<std::string> strays = {path("plan.ZKZ.qWeRt9"), path("plan.ZKZ.AbCdEf")};
-    const std::vector<std::string> kept = {path("plan.ZKZ.bak"), path("plan.ZKZ.AbC_Ef"), path("other.ZKZ.AbCdEf"),
-                                           path("plan.ZKZ.AbCdEfG")};
-    for (const std::string& f : strays) ASSERT_TRUE(QFile::copy(to_qstring(path("plan.ZKZ")), to_qstring(f)));
-    for (const std::string& f : kept) ASSERT_TRUE(QFile::copy(to_qstring(path("plan.ZKZ")), to_qstring(f)));
+    // What a killed save leaves: the program's name and mark.
+    const std::vector<std::string> strays = {path(".plan.ZKZ.zk~qWeRt9~"), path(".plan.ZKZ.zk~AbCdEf~")};
+    // Copies of the user's (or an earlier version's), another drawing's
+    // scratch copy, and a name that is none of the program's.
+    const std::vector<std::string> kept = {path("plan.ZKZ.bak"), path("plan.ZKZ.qWeRt9"), path("plan.ZKZ.AbCdEf"),
+                                           path(".other.ZKZ.zk~AbCdEf~"), path(".plan.ZKZ.zk~AbCdEfG~")};
+    for (const std::string& f : strays) {
+        ASSERT_TRUE(QFile::copy(to_qstring(path("plan.ZKZ")), to_qstring(f)));
+        ::setxattr(f.c_str(), "user.zelkora", "scratch", 7, 0);
+    }
+    for (const std::string& f : kept) {
+        ASSERT_TRUE(QFile::copy(to_qstring(path("plan.ZKZ")), to_qstring(f)));
+        ::setxattr(f.c_str(), "user.zelkora", "scratch", 7, 0);
+    }
 
     stamp_new_object(test::add_view_line(0, 7, 7, 8, 8));
     state.document.drawing_modified = 1;

@@ -120,8 +120,9 @@ TEST(Folders, AReplacedFileKeepsItsLinkAndModeAndAnUnfinishedOneLeavesNothing) {
     const QString file = dir.filePath("plan.dat"), link = dir.filePath("verweis.dat"), fresh = dir.filePath("neu.dat");
     put_file(file, "alt");
     ASSERT_TRUE(QFile::link(file, link));
-    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0640), 0);
-    const mode_t kept = ::umask(027);
+    // A mode no new file would get under the umask in force.
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0604), 0);
+    const mode_t kept = ::umask(022);
     ASSERT_TRUE(write_file_atomically(from_qstring(link), "über den Verweis"));
     ASSERT_TRUE(write_file_atomically(from_qstring(fresh), "neu"));
     ::umask(kept);
@@ -129,9 +130,9 @@ TEST(Folders, AReplacedFileKeepsItsLinkAndModeAndAnUnfinishedOneLeavesNothing) {
     EXPECT_EQ(file_bytes(file), "über den Verweis");
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
     ASSERT_EQ(::stat(QFile::encodeName(fresh).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);  // 0666 less 027
+    EXPECT_EQ(st.st_mode & 07777, 0644u);  // 0666 less 022
     {
         ReplacingFile unfinished(from_qstring(file));
         ASSERT_TRUE(unfinished.is_open());

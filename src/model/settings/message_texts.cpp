@@ -1,5 +1,7 @@
 #include "model/settings/message_texts.h"
 
+#include "platform/desktop.h"
+
 #include <array>
 
 namespace zk {
@@ -91,6 +93,7 @@ std::string save_failure_reason(SaveFailure cause, const std::string& folder, co
         case SaveFailure::read_only_file: return "Die Datei ist schreibgeschützt.";
         case SaveFailure::missing_folder: return "Der Ordner \"" + folder + "\" existiert nicht.";
         case SaveFailure::out_of_memory: return "Der Arbeitsspeicher reicht nicht aus.";
+        case SaveFailure::folder_at_name: return folder_at_target_text(folder + "/" + name);
         case SaveFailure::unknown: break;
     }
     return "Die Datei konnte nicht geschrieben werden.";

@@ -95,6 +95,7 @@ enum class SaveFailure {
     missing_folder,
     out_of_memory,
     name_too_long,  // the file's name is longer than the file system takes
+    folder_at_name,  // a folder stands where the file would go
 };
 
 // "Fehler beim Speichern aufgetreten!" with the cause (the folder or the
