@@ -23,6 +23,7 @@
 #include "platform/diagnostics.h"
 #include "platform/large_block.h"
 #include "platform/message.h"
+#include "render/overlays.h"
 
 namespace zk {
 
@@ -136,6 +137,16 @@ void memory_shortage_safe_point(const char* where, unsigned long saves_before) n
     // A command that ended without a refusal, the reserve held again (and
     // the last shortage told): the next shortage is a new one, and told.
     if (shortage_reserve_held() && !untold && memory_shortages() == refusals_at_begin) shortage_told = false;
+}
+
+void command_ended(const char* where, unsigned long saves_before) noexcept {
+    // Part of the command's work: a shortage met here is the command's too.
+    try {
+        draw_rulers_if_stale();
+    } catch (...) {
+        record_current_exception("linealzeichnen");
+    }
+    memory_shortage_safe_point(where, saves_before);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 //   run_guarded                 runs one command, event or tick; a failure ends there
 //   report_command_failure      inside a catch block: records the fault, tells the user
 //   memory_shortage_safe_point  a shortage the reserve covered is told, the reserve taken again
+//   command_ended               the end of the outermost command: the safe point, the rulers brought up to date
 //   tell_memory_shortage        a shortage told as what it left of the drawing, once while it lasts
 //   note_command_begun          the drawing as the outermost command finds it (run_guarded marks it)
 //   msg_out_of_memory, msg_out_of_memory_after_save   (the string table: model/settings/message_texts.h)
@@ -81,6 +82,11 @@ bool write_termination_copy(bool from_signal = false) noexcept;
 // taken again when the system has it to give.
 void memory_shortage_safe_point(const char* where, unsigned long saves_before) noexcept;
 
+// The end of the outermost command, event or tick: what follows the view
+// shows it (the rulers, when a paint was skipped while the command was busy
+// or the view changed without one), then the safe point above.
+void command_ended(const char* where, unsigned long saves_before) noexcept;
+
 // Commands, events and ticks under way (one runs inside another while a
 // dialog's loop lets events through): only the outermost ends the command.
 inline int guarded_runs_under_way = 0;
@@ -97,7 +103,7 @@ void run_guarded(const char* where, F&& run, Recover&& recover) noexcept {
         report_command_failure(where, saves_before);
         recover();
     }
-    if (--guarded_runs_under_way == 0) memory_shortage_safe_point(where, saves_before);
+    if (--guarded_runs_under_way == 0) command_ended(where, saves_before);
 }
 
 template <class F>

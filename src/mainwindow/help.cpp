@@ -55,7 +55,11 @@ void TFenster::Hilfethemen1Click() { show_help_topic(1); }
 
 void TFenster::Tastenbelegung1Click() { show_help_topic(2); }
 
-void TFenster::Kontexthilfe1Click() { show_help_topic(state.tool.help_context_id); }
+// Before any tool button is pressed there is no topic (0): the contents.
+void TFenster::Kontexthilfe1Click() {
+    const int32_t topic = state.tool.help_context_id;
+    show_help_topic(topic == 0 ? 1 : topic);
+}
 
 void TFenster::Info1Click() {
     if (!create_dialog_by_name("info")) return;

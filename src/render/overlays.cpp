@@ -114,12 +114,13 @@ CanvasColor button_face_colour() {
 
 constexpr CanvasColor ruler_background = canvas_rgb(238, 255, 255);
 
-void paint_top_ruler(QImage& image, const RulerSteps& steps, const ViewTransform& view) {
-    const int32_t origin = overlay_targets.ruler_top_origin;
-    QtCanvas c(image, DrawTarget::other);
-    c.painter().translate(origin, 0);
-    const int32_t w = image.width() - origin;
-    const int32_t h = image.height();
+// The top ruler on `c`, `width` × `height` pixels; its own x 0 lies
+// `origin` pixels right of the canvas's (the unit name's corner left of it).
+void paint_top_ruler(Canvas& c, int32_t width, int32_t height, int32_t origin, const RulerSteps& steps,
+                     const ViewTransform& view) {
+    const int32_t w = width - origin;
+    const int32_t h = height;
+    const auto at = [origin](int32_t x) { return x + origin; };
 
     c.set_pen_mode(PenMode::copy);
     c.set_pen_style(PenStyle::solid);
@@ -127,16 +128,16 @@ void paint_top_ruler(QImage& image, const RulerSteps& steps, const ViewTransform
     c.set_pen_colour(button_face_colour());
     c.set_brush_style(BrushStyle::solid);
     c.set_brush_colour(ruler_background);
-    c.rectangle({-24, 0, w, h});
+    c.rectangle({at(-24), 0, at(w), h});
     c.set_pen_colour(canvas_black);
 
     const double zero = overlay_targets.surface_offset_x - view.origin_pixels_x();
     const double user = state.sheet.user_origin_x;
     if (steps.minor > 3)
         for_each_tick(tick_start(view, zero, user, steps.minor), steps.minor, w,
-                      [&](double s, int64_t) { line(c, px(s), h - 4, px(s), h); });
+                      [&](double s, int64_t) { line(c, at(px(s)), h - 4, at(px(s)), h); });
     for_each_tick(tick_start(view, zero, user, steps.mid), steps.mid, w,
-                  [&](double s, int64_t) { line(c, px(s), h - 8, px(s), h); });
+                  [&](double s, int64_t) { line(c, at(px(s)), h - 8, at(px(s)), h); });
 
     CanvasFont font;
     font.face = "Arial";
@@ -145,20 +146,19 @@ void paint_top_ruler(QImage& image, const RulerSteps& steps, const ViewTransform
     c.set_font(font);
     c.set_font_colour(canvas_black);
     c.set_brush_style(BrushStyle::clear);
-    c.text_out(-22, h - 20, state.sheet.display_unit_name);
+    c.text_out(at(-22), h - 20, state.sheet.display_unit_name);
     const TickRun labels = tick_start(view, zero, user, steps.label);
     for_each_tick(labels, steps.label, w, [&](double s, int64_t i) {
         double v = double(i - labels.back) * steps.value_step;
         if (std::fabs(v) < 1e-7) v = 0;
-        line(c, px(s), h - 12, px(s), h);
-        c.text_out(px(s), h - 23, ruler_label_text(v, steps, false));
+        line(c, at(px(s)), h - 12, at(px(s)), h);
+        c.text_out(at(px(s)), h - 23, ruler_label_text(v, steps, false));
     });
 }
 
-void paint_left_ruler(QImage& image, const RulerSteps& steps, const ViewTransform& view) {
-    QtCanvas c(image, DrawTarget::other);
-    const int32_t w = image.width();
-    const int32_t h = image.height();
+void paint_left_ruler(Canvas& c, int32_t width, int32_t height, const RulerSteps& steps, const ViewTransform& view) {
+    const int32_t w = width;
+    const int32_t h = height;
 
     c.set_pen_mode(PenMode::copy);
     c.set_pen_style(PenStyle::solid);
@@ -387,23 +387,102 @@ std::string ruler_label_text(double v, const RulerSteps& steps, bool left_ruler)
     return float_to_text(std::nearbyint(v * 1000) / 1000 + 0.0);
 }
 
+namespace {
+
+// Everything a ruler paint reads: rulers painted for other inputs than the
+// present ones are stale.
+struct RulerInputs {
+    ViewTransform view;
+    double drawing_scale = 0, unit_factor = 0, user_origin_x = 0, user_origin_y = 0;
+    uint8_t unit = 0, at_scale = 0, decimal_imperial = 0;
+    std::string unit_name;
+    int32_t top_origin = 0, offset_x = 0, offset_y = 0;
+    int32_t top_width = 0, top_height = 0, left_width = 0, left_height = 0;
+    bool operator==(const RulerInputs&) const = default;
+};
+
+RulerInputs ruler_inputs() {
+    RulerInputs r;
+    r.view = current_view();
+    r.drawing_scale = state.sheet.drawing_scale;
+    r.unit_factor = state.sheet.display_unit_factor;
+    r.user_origin_x = state.sheet.user_origin_x;
+    r.user_origin_y = state.sheet.user_origin_y;
+    r.unit = state.sheet.display_unit;
+    r.at_scale = settings.rulers_at_scale ? 1 : 0;
+    r.decimal_imperial = state.dimension.current_dimension_settings.decimal_imperial;
+    r.unit_name = state.sheet.display_unit_name;
+    r.top_origin = overlay_targets.ruler_top_origin;
+    r.offset_x = overlay_targets.surface_offset_x;
+    r.offset_y = overlay_targets.surface_offset_y;
+    if (overlay_targets.ruler_top) {
+        r.top_width = overlay_targets.ruler_top->width();
+        r.top_height = overlay_targets.ruler_top->height();
+    }
+    if (overlay_targets.ruler_left) {
+        r.left_width = overlay_targets.ruler_left->width();
+        r.left_height = overlay_targets.ruler_left->height();
+    }
+    return r;
+}
+
+// What the rulers were last painted for; none while a paint was skipped.
+std::optional<RulerInputs> rulers_painted_for;
+
+}  // namespace
+
+void paint_ruler_pictures(QImage& top, QImage& left) {
+    const ViewTransform view = current_view();
+    const RulerSteps steps = compute_ruler_steps(view);
+    if (!top.isNull()) {
+        QtCanvas c(top, DrawTarget::other);
+        paint_top_ruler(c, top.width(), top.height(), overlay_targets.ruler_top_origin, steps, view);
+    }
+    if (!left.isNull()) {
+        QtCanvas c(left, DrawTarget::other);
+        paint_left_ruler(c, left.width(), left.height(), steps, view);
+    }
+}
+
+void paint_top_ruler_on(Canvas& c, int32_t width, int32_t height) {
+    const ViewTransform view = current_view();
+    paint_top_ruler(c, width, height, overlay_targets.ruler_top_origin, compute_ruler_steps(view), view);
+}
+
+void paint_left_ruler_on(Canvas& c, int32_t width, int32_t height) {
+    const ViewTransform view = current_view();
+    paint_left_ruler(c, width, height, compute_ruler_steps(view), view);
+}
+
 void draw_rulers() {
-    if (state.ops.operation_busy) return;
+    if (state.ops.operation_busy) {
+        // Painted once the operation is over (draw_rulers_if_stale).
+        rulers_painted_for.reset();
+        return;
+    }
     try {
+        rulers_painted_for.reset();
         const ViewTransform view = current_view();
         const RulerSteps steps = compute_ruler_steps(view);
         state.view.ruler_minor_step = steps.minor;
         state.view.ruler_mid_step = steps.mid;
         state.view.ruler_label_step = steps.label;
-        if (overlay_targets.ruler_top && !overlay_targets.ruler_top->isNull())
-            paint_top_ruler(*overlay_targets.ruler_top, steps, view);
-        if (overlay_targets.ruler_left && !overlay_targets.ruler_left->isNull())
-            paint_left_ruler(*overlay_targets.ruler_left, steps, view);
+        QImage none;
+        paint_ruler_pictures(overlay_targets.ruler_top ? *overlay_targets.ruler_top : none,
+                             overlay_targets.ruler_left ? *overlay_targets.ruler_left : none);
+        rulers_painted_for = ruler_inputs();
     } catch (...) {
         record_current_exception("linealzeichnen");
         // A ruler that cannot be painted stays as it was.
     }
     call_hook(overlay_targets.rulers_changed);
+}
+
+bool rulers_stale() { return !rulers_painted_for || !(*rulers_painted_for == ruler_inputs()); }
+
+void draw_rulers_if_stale() {
+    if (!state.display.rulers_on || state.ops.operation_busy || !rulers_stale()) return;
+    draw_rulers();
 }
 
 void draw_grid() {

@@ -15,6 +15,8 @@
 //   RulerSteps, compute_ruler_steps, ruler_steps_for   tick spacings and label step of the rulers
 //   ruler_label_text                   the text of one ruler label
 //   draw_rulers                        both rulers
+//   rulers_stale, draw_rulers_if_stale the rulers painted for another view (a paint skipped while busy)
+//   paint_ruler_pictures, paint_top_ruler_on, paint_left_ruler_on   the rulers for the present view
 //   draw_grid                          the grid dots
 //   refresh_status_line                the status line text
 //   draw_selection_frame, erase_selection_frame
@@ -110,7 +112,21 @@ RulerSteps ruler_steps_for(double z, double unit_mm, double metric_minor_min);
 // One label text for the value v under the display unit in force.
 std::string ruler_label_text(double v, const RulerSteps& steps, bool left_ruler);
 
+// Both rulers for the present view, unless an operation is busy (then they
+// are stale until painted).
 void draw_rulers();
+// Whether the rulers show another view, unit, scale or origin than the
+// present one, or a paint was skipped; when so, draw_rulers_if_stale
+// paints them (while they are shown and no operation is busy): the end of
+// every command, event and tick calls it, so that no change of the view
+// leaves the rulers behind.
+bool rulers_stale();
+void draw_rulers_if_stale();
+// The rulers for the present view onto pictures or canvases of their size
+// (what draw_rulers paints the window's rulers with).
+void paint_ruler_pictures(QImage& top, QImage& left);
+void paint_top_ruler_on(Canvas& c, int32_t width, int32_t height);
+void paint_left_ruler_on(Canvas& c, int32_t width, int32_t height);
 void draw_grid();
 // The status line for the running tool awaiting point `phase` (1..5, 0 none):
 // the sizes shown follow the points it has.

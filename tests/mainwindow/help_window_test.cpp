@@ -126,6 +126,34 @@ TEST_F(HelpWindowTest, MenuF1AndHelpModeShowThePageAndItsLinksLeadOn) {
     EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
 }
 
+// The program as the user starts it: no tool button pressed yet.
+class StartedHelpWindowTest : public HelpWindowTest {
+protected:
+    void SetUp() override {
+        fresh_window = true;
+        HelpWindowTest::SetUp();
+    }
+};
+
+TEST_F(StartedHelpWindowTest, F1BeforeAnyToolButtonShowsTheContentsWithoutAWord) {
+    ASSERT_EQ(state.tool.help_context_id, 0);
+    click(QPoint(zf->width() / 2, zf->height() / 2));  // once on the empty sheet
+    QAction* context_help = window->action("Kontexthilfe1");
+    const auto f1 = [&] {
+        QShortcutEvent key(context_help->shortcut(), 0);
+        QCoreApplication::sendEvent(context_help, &key);
+    };
+    f1();
+    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
+    EXPECT_EQ(take_shown_help_pages(), std::vector<std::string>{page("index.html")});
+    EXPECT_EQ(shown_page(), page("index.html"));
+    // Once "Linie" is chosen, F1 shows its page.
+    mouse_click(window->findChild<QToolButton*>("ToolButton119"));
+    f1();
+    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
+    EXPECT_EQ(take_shown_help_pages(), std::vector<std::string>{page("1301.html")});
+}
+
 TEST_F(HelpWindowTest, LinksOutOfTheHelpAndMissingPagesAreSaidInGerman) {
     // A help folder of its own, beside a page that is no help page.
     QTemporaryDir home;
