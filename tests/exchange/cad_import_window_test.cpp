@@ -436,6 +436,24 @@ TEST_F(CadImportWindow, AHatchBoundedByASplineItsFileDoesNotMakeIsLeftOutAndTold
         k.insert(k.end(), size_t(degree) + 1, double(points - size_t(degree)));
         return k;
     };
+    // The boundary of two spline edges: the one above from (0, 0) to (20, 0),
+    // then the one below back; the first made by its own knots and degree.
+    const auto two_splines = [](int degree, const std::vector<double>& knots, size_t points) {
+        const auto edge = [](int d, const std::vector<double>& k, size_t n, double sign) {
+            std::string e = "72\n4\n94\n" + std::to_string(d) + "\n73\n0\n74\n0\n95\n" + std::to_string(k.size()) +
+                            "\n96\n" + std::to_string(n) + "\n";
+            for (double v : k) e += "40\n" + std::to_string(v) + "\n";
+            for (size_t i = 0; i < n; ++i) {
+                const double t = double(i) / double(n - 1);
+                const double x = sign > 0 ? 20 * t : 20 * (1 - t);
+                e += "10\n" + std::to_string(x) + "\n20\n" + std::to_string(sign * 40 * t * (1 - t)) + "\n";
+            }
+            return e;
+        };
+        return "0\nHATCH\n8\n0\n10\n0\n20\n0\n30\n0\n2\nSOLID\n70\n1\n71\n0\n91\n1\n92\n1\n93\n2\n" +
+               edge(degree, knots, points, 1) + edge(3, {0, 0, 0, 0, 1, 2, 2, 2, 2}, 5, -1) +
+               "97\n0\n75\n0\n76\n1\n98\n0\n";
+    };
     const std::string line = "0\nLINE\n8\n0\n10\n0\n20\n-10\n11\n20\n21\n-10\n";
     const std::string damaged = "1 beschädigtes Objekt (fehlende oder widersprüchliche Angaben) wurde nicht importiert.";
     struct Case {
@@ -455,6 +473,11 @@ TEST_F(CadImportWindow, AHatchBoundedByASplineItsFileDoesNotMakeIsLeftOutAndTold
          "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nK\n70\n0\n10\n0\n20\n0\n" + falling + "0\nENDBLK\n0\nENDSEC\n",
          "0\nINSERT\n8\n0\n2\nK\n10\n0\n20\n0\n0\nINSERT\n8\n0\n2\nK\n10\n50\n20\n0\n41\n-1\n50\n30\n" + line,
          "2 beschädigte Objekte (fehlende oder widersprüchliche Angaben) wurden nicht importiert.", 0},
+        // The edge that fails comes first: a whole edge after it does not make the boundary whole.
+        {"falling knots, then a whole spline edge", "", two_splines(3, {0, 0, 0, 0, 2, 1, 1, 1, 1}, 5) + line, damaged, 0},
+        {"degree 70, then a whole spline edge", "", two_splines(70, clamped(75, 70), 75) + line,
+         "1 Objekt, das sich nicht darstellen lässt, wurde nicht importiert.", 0},
+        {"two whole spline edges", "", two_splines(3, clamped(5, 3), 5) + line, "", 1},
         {"knots as they should be, after them", "", hatch(3, clamped(5, 3), 5) + line, "", 1},
     };
     for (const Case& c : cases) {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -992,7 +993,8 @@ TEST_F(DxfDrawnGeometry, SplinesGoOutToDxfAsTheProgramDrawsThem) {
 
 // The user's own splines and Bezier curves go out the same way: each its
 // own polyline, along its curve within 0.1 % of its size, from its first
-// control point to its last, no point twice in a row.
+// control point to its last, no point twice in a row; a curve that is one
+// point as two equal points.
 TEST_F(DxfDrawnGeometry, SplinesAndBezierCurvesDrawnByTheUserGoOutToDxfAsTheProgramDrawsThem) {
     NEED_EZDXF();
     struct Case {
@@ -1021,6 +1023,9 @@ TEST_F(DxfDrawnGeometry, SplinesAndBezierCurvesDrawnByTheUserGoOutToDxfAsTheProg
         {"a Bezier curve with its first control point on its start", true, {{270, 230}, {270, 230}, {300, 200}, {310, 240}}},
         {"a Bezier curve with its points turned and mirrored", true, {{400, 280}, {380, 250}, {350, 290}, {330, 260}}},
         {"a Bezier curve across the whole sheet", true, {{5, 290}, {150, -200}, {270, 500}, {415, 5}}},
+        // Curves that are one point keep their place: two equal points.
+        {"a spline whose points all lie on one point", false, {{350, 100}, {350, 100}, {350, 100}}},
+        {"a Bezier curve whose points all lie on one point", true, {{360, 120}, {360, 120}, {360, 120}, {360, 120}}},
     };
     const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
     begin_undo_step();
@@ -1049,6 +1054,16 @@ TEST_F(DxfDrawnGeometry, SplinesAndBezierCurvesDrawnByTheUserGoOutToDxfAsTheProg
     ASSERT_EQ(polylines.size(), cases.size());
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].what);
+        const std::vector<TPointD>& q = cases[i].points;
+        if (std::all_of(q.begin(), q.end(), [&](const TPointD& r) { return r == q.front(); })) {
+            const TPointD at = curve_in_file(curves[i]).first;
+            ASSERT_EQ(polylines[i].size(), 2u);
+            for (const TPointD& r : polylines[i]) {
+                EXPECT_NEAR(r.x, at.x, 0.6e-4);
+                EXPECT_NEAR(r.y, at.y, 0.6e-4);
+            }
+            continue;
+        }
         expect_curves_exported_as_drawn({curve_in_file(curves[i])}, {polylines[i]});
     }
 }

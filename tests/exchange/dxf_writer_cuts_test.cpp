@@ -3,7 +3,8 @@
 // chunks that each decode on their own, also where a chunk's end would fall
 // between the two halves of a character beyond U+FFFF; a layer name holds
 // at most 255 bytes of the file, cut between whole characters wherever an
-// escape stands, and two names that agree over those bytes stay two layers.
+// escape stands, and two names that agree over those bytes stay two layers;
+// a coordinate is the shortest text of its four decimals.
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,23 @@ std::string kept_within(const std::string& name, size_t max_bytes) {
 // it; and a name of 40 such characters, far shorter in UTF-8 than in the
 // file. Its twin agrees with each over its first 255 bytes and more. Each
 // name is a layer and its sub-layer, written "layer - sub-layer".
+// y runs up in DXF: the sheet's height less the point's y from the sheet's
+// top, at the four decimals the drawing's coordinates go out with, not the
+// last digits of the subtraction.
+TEST_F(DxfWriterCuts, AYCoordinateIsTheSheetsHeightLessItsFourDecimals) {
+    state.sheet.sheet_height = 297;
+    const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
+    begin_undo_step();
+    stamp_new_object(add_line_object(test::line_in(0), ox + 10, oy + 2.0411, ox + 20, oy + 2.1464));
+    const std::string file = path("hoehe.dxf");
+    ASSERT_TRUE(export_dxf_file(file));
+    const auto lines = dxf_entities(dxf_pairs(file_bytes(file)), "LINE", {20, 21});
+    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(lines[0].size(), 2u);
+    EXPECT_EQ(lines[0][0].value, "294.9589");
+    EXPECT_EQ(lines[0][1].value, "294.8536");
+}
+
 TEST_F(DxfWriterCuts, ALongLayerNameIsCutBetweenCharactersWithinItsBytesAndItsTwinKeepsItsNumber) {
     struct Escaped {
         const char* what;

@@ -163,6 +163,23 @@ TEST_F(MbaWriter, TextLinesAndRecordsOfKindsWithoutOne) {
     EXPECT_EQ(record(data, "L", 4), (std::vector<std::string>{"0", "0", "5", "5"}));
 }
 
+// A spline or a Bezier curve whose control points all lie on one point
+// keeps its place: a polyline of two equal points, not nothing.
+TEST_F(MbaWriter, ACurveOfOnePointGoesOutAsTwoEqualPoints) {
+    objects_step();
+    const double x = state.sheet.sheet_origin_x + 12.5, y = state.sheet.sheet_origin_y + 7.25;
+    store.point_count = 0;
+    for (int i = 0; i < 4; ++i) point_buffer_append(x, y);
+    ASSERT_GT(add_spline_object(current_object_attributes()), 0);
+    stamp_new_object(store.object_count);
+    ASSERT_GT(add_bezier_object(current_object_attributes(), {x, y}, {x, y}, {x, y}, {x, y}), 0);
+    stamp_new_object(store.object_count);
+    const std::vector<std::string> data = data_lines(write());
+    const std::vector<std::string> two_points = {"2", "12.5", "7.25", "12.5", "7.25"};
+    EXPECT_EQ(record(data, "F", 5), two_points) << "the spline";
+    EXPECT_EQ(record(data, "F", 5, 1), two_points) << "the Bezier curve";
+}
+
 TEST_F(MbaWriter, NumbersHaveFourDecimalsAndTheLocalesSeparator) {
     state.sheet.drawing_scale = 100;
     objects_step();

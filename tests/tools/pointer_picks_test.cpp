@@ -282,7 +282,7 @@ TEST_F(PointerPicksTest, TheAngleBetweenTheInnerFacesOfABayAndBetweenSlantedLine
 }
 
 // A leg is taken on the side of the vertex where the user clicked it, also
-// when the press snaps onto the vertex itself.
+// when the press snaps onto the vertex itself or beyond it.
 TEST_F(PointerPicksTest, TheAngleTakesEachLegOnTheSideTheUserClicked) {
     fresh(28.75);
     // Two lines crossing at the grid point (5, 5).
@@ -299,6 +299,30 @@ TEST_F(PointerPicksTest, TheAngleTakesEachLegOnTheSideTheUserClicked) {
     expect_at(dimension(3)->p2, metre(5, 8), "the first leg, upwards");
     expect_at(dimension(3)->p3, metre(3, 4.2), "the second leg, to the left");
     EXPECT_EQ(drawn_number(3), dec("111.80"));
+
+    // The first press alike: above the vertex, it snaps onto the vertex, or
+    // (the vertex off the grid) onto the grid point below it. The upright
+    // line runs so that the snapped point would take the lower end.
+    const struct {
+        double vertex_y, click_y;
+        TPointD from, to;
+        const char* what;
+    } first_presses[] = {{5, 5.3, {5, 8}, {5, 2}, "onto the vertex"}, {5.3, 5.45, {5, 2}, {5, 8}, "beyond the vertex"}};
+    for (const auto& c : first_presses) {
+        SCOPED_TRACE(c.what);
+        fresh(28.75);
+        line_m(c.from, c.to);
+        line_m({3, c.vertex_y - 0.8}, {9, c.vertex_y + 1.6});
+        press_button("ToolButton103");
+        click(at(px_of(5, c.click_y)));
+        ASSERT_EQ(current_phase(), 2);
+        click(at(px_of(3.5, c.vertex_y - 0.6)));
+        ASSERT_EQ(current_phase(), 3);
+        click(at(px_of(4, 7)));
+        ASSERT_EQ(store.object_count, 3);
+        expect_at(dimension(3)->p2, metre(5, 8), "the first leg, upwards");
+        expect_at(dimension(3)->p3, metre(3, c.vertex_y - 0.8), "the second leg, to the left");
+    }
 }
 
 TEST_F(PointerPicksTest, RadiusDiameterAndArcLengthTakeTheCircleOrArcUnderThePointer) {
