@@ -50,6 +50,20 @@ DrawingMark drawing_mark() noexcept {
 DrawingMark command_began;
 unsigned long refusals_at_begin = 0;
 unsigned long taken_back_at_begin = 0;
+unsigned long saves_at_begin = 0;
+// No command has begun since the program started: a shortage met meanwhile
+// (on a thread the start-up set going) is the start's.
+bool before_first_command = true;
+// A button held on the drawing surface: the press, the moves and the
+// release are one command (a drag, a rubber band), told as one.
+bool gesture_under_way = false;
+// Within it, the shortage met so far waits for the release; whether the
+// command was broken off by it on the way.
+bool shortage_pending = false;
+bool pending_stopped = false;
+// The event loop has turned since the last command ended: what it met
+// since ended with it.
+bool event_loop_turned = true;
 // A shortage has been told, and it lasts: no command, event or tick has
 // ended since without meeting a refusal, with the handler's part of the
 // reserve held.
@@ -67,24 +81,72 @@ bool show_shortage(const char* text) noexcept {
     }
 }
 
+// The sentence for the shortage of the command that began at the marks
+// above, as the drawing stands now.
+const char* shortage_text(unsigned long saves_before, bool stopped, bool taken_back) noexcept {
+    if (before_first_command) return msg_out_of_memory_at_start;
+    if (drawings_saved() != saves_before) return stopped ? msg_out_of_memory_after_save : msg_out_of_memory_saved_in_full;
+    if (!taken_back && edit_steps_taken_back() == taken_back_at_begin && drawing_mark() != command_began)
+        return msg_out_of_memory_carried_out;
+    return msg_out_of_memory;
+}
+
 }  // namespace
 
-void note_command_begun() noexcept {
+namespace {
+
+void note_marks() noexcept {
+    before_first_command = false;
     command_began = drawing_mark();
     refusals_at_begin = memory_shortages();
     taken_back_at_begin = edit_steps_taken_back();
+    saves_at_begin = drawings_saved();
 }
+
+}  // namespace
+
+void note_command_begun() noexcept {
+    // A shortage met since the last command ended, once the event loop has
+    // turned (in what the caller of that command did after it, or on a
+    // thread it set going), is that command's, or the start's: told now,
+    // before this command does anything. Met since, before the event loop
+    // turned, it is this command's: what started it took the memory.
+    const bool left_over = memory_shortage_marked() || (shortage_pending && !gesture_under_way);
+    if (left_over && (event_loop_turned || before_first_command))
+        memory_shortage_safe_point("after the command", saves_at_begin);
+    // The moves and the release of a gesture go on the command its press began.
+    if (!gesture_under_way) note_marks();
+}
+
+void note_event_loop_turned() noexcept { event_loop_turned = true; }
+
+void gesture_pressed() noexcept {
+    if (gesture_under_way) {
+        // A press while a gesture is under way: its release never came (a
+        // dialog took it). That gesture ends here, and this one begins.
+        gesture_under_way = false;
+        memory_shortage_safe_point("gesture", saves_at_begin);
+        note_marks();
+    }
+    gesture_under_way = true;
+}
+
+void gesture_released() noexcept { gesture_under_way = false; }
 
 void tell_memory_shortage(unsigned long saves_before, bool stopped, bool taken_back) noexcept {
     // After the emergency save its own message has said what happens (the
     // program ends); a second box would only stack on it.
     if (state.ops.skip_preview_picture || shortage_told) return;
+    // Within a gesture it is told with the release, as the gesture leaves the drawing.
+    if (gesture_under_way && !taken_back) {
+        shortage_pending = true;
+        pending_stopped = pending_stopped || stopped;
+        return;
+    }
     shortage_told = true;
-    const char* text = msg_out_of_memory;
-    if (drawings_saved() != saves_before)
-        text = stopped ? msg_out_of_memory_after_save : msg_out_of_memory_saved_in_full;
-    else if (!taken_back && edit_steps_taken_back() == taken_back_at_begin && drawing_mark() != command_began)
-        text = msg_out_of_memory_carried_out;
+    shortage_pending = false;
+    pending_stopped = false;
+    const char* text = shortage_text(saves_before, stopped, taken_back);
     if (!show_shortage(text)) {
         untold = text;
         std::fputs("zelkora: the shortage of memory is told once there is memory for the message\n", stderr);
@@ -132,11 +194,15 @@ void memory_shortage_safe_point(const char* where, unsigned long saves_before) n
             std::fprintf(stderr, "zelkora: %s: the shortage of memory could not be recorded\n", where);
         }
         tell_memory_shortage(saves_before, false);
+    } else if (shortage_pending && !gesture_under_way) {
+        // The gesture that met it has ended: told now, as it left the drawing.
+        tell_memory_shortage(saves_before, pending_stopped);
     }
     if (untold && !state.ops.skip_preview_picture && show_shortage(untold)) untold = nullptr;
     // A command that ended without a refusal, the reserve held again (and
     // the last shortage told): the next shortage is a new one, and told.
-    if (shortage_reserve_held() && !untold && memory_shortages() == refusals_at_begin) shortage_told = false;
+    if (shortage_reserve_held() && !untold && !shortage_pending && memory_shortages() == refusals_at_begin)
+        shortage_told = false;
 }
 
 void command_ended(const char* where, unsigned long saves_before) noexcept {
@@ -147,6 +213,7 @@ void command_ended(const char* where, unsigned long saves_before) noexcept {
         record_current_exception("linealzeichnen");
     }
     memory_shortage_safe_point(where, saves_before);
+    event_loop_turned = false;
 }
 
 namespace {

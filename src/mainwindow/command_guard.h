@@ -11,6 +11,7 @@
 //   command_ended               the end of the outermost command: the safe point, the rulers brought up to date
 //   tell_memory_shortage        a shortage told as what it left of the drawing, once while it lasts
 //   note_command_begun          the drawing as the outermost command finds it (run_guarded marks it)
+//   gesture_pressed, gesture_released   a gesture on the surface is one command
 //   msg_out_of_memory, msg_out_of_memory_after_save   (the string table: model/settings/message_texts.h)
 //   note_drawing_saved, drawings_saved, forget_drawings_saved   the saves of the drawing's file, counted
 //   install_termination_copy    the emergency copy on an unexpected end (std::terminate, a fatal signal)
@@ -37,8 +38,21 @@ void report_command_failure(const char* where, unsigned long saves_before) noexc
 // What the drawing is as the outermost command, event or tick begins, so
 // that a shortage met on the way is told as what it left: a command whose
 // change stands (the shortage met in a question before it, in the lists or
-// the redraw after it, in an undo) is not told as taken back.
+// the redraw after it, in an undo) is not told as taken back. A shortage
+// met since the last command's end (after its safe point, or on another
+// thread meanwhile) is told first, as that command's (or, before the first
+// command, as the start's): never by a later command.
 void note_command_begun() noexcept;
+
+// The event loop turned (it is about to wait, or woke): a shortage met
+// after the last command's end and before it is that command's.
+void note_event_loop_turned() noexcept;
+
+// A button pressed on the drawing surface, and let go: a gesture (press,
+// moves, release) is one command, whose shortage is told once, at the
+// release, as the gesture leaves the drawing.
+void gesture_pressed() noexcept;
+void gesture_released() noexcept;
 
 // Tells the running command's shortage of memory with the sentence that
 // says what the drawing is now: taken back (or never changed) and as before

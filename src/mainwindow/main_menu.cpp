@@ -4,6 +4,7 @@
 #include <deque>
 
 #include <QAction>
+#include <QPointer>
 #include <QKeySequence>
 #include <QMenu>
 
@@ -145,12 +146,20 @@ void make_menu_action(TFenster& window, const MenuCommand& command) {
     a->setObjectName(q(command.name));
     a->setShortcut(QKeySequence(q(command.shortcut), QKeySequence::PortableText));
     QObject::connect(a, &QAction::triggered, &window, [&window, &command, a] {
-        // Help mode runs nothing: it only shows the command's topic, and a
-        // switch keeps the check its state gives it.
-        if (is_help_mode() && a->isCheckable()) a->setChecked(!a->isChecked());
-        if (!is_help_mode() && is_menu_locked(window, command.menu)) return;
-        run_menu_command(window, command);
+        // All of it one command: what it asks before it runs (the menu's
+        // lock, help mode) takes memory too.
+        run_guarded(command.name, [&] {
+            // Help mode runs nothing: it only shows the command's topic, and a
+            // switch keeps the check its state gives it.
+            if (is_help_mode() && a->isCheckable()) a->setChecked(!a->isChecked());
+            if (!is_help_mode() && is_menu_locked(window, command.menu)) return;
+            run_menu_command(window, command);
+        });
     });
+    // The action's guard, which Qt takes at every trigger before the command
+    // runs, made now: its first taking would otherwise ask for memory outside
+    // the command, where a shortage could not be told as the command's.
+    { const QPointer<QAction> warm(a); }
     if (command.menu) {
         if (QMenu* menu = window.findChild<QMenu*>(q(command.menu))) {
             if (command.separator_before) {

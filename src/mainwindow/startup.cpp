@@ -1,5 +1,6 @@
 #include "mainwindow/startup.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLibraryInfo>
@@ -66,6 +67,16 @@ TFenster* start_program(const StartOptions& options) {
     watch_memory_shortages();
     // No unexpected end without the emergency copy of the drawing.
     install_termination_copy();
+    // A shortage met between commands is told as the command's that ended
+    // before the event loop turned (see note_command_begun).
+    if (auto* loop = QAbstractEventDispatcher::instance()) {
+        static QPointer<QAbstractEventDispatcher> watched;
+        if (watched != loop) {
+            watched = loop;
+            QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, [] { note_event_loop_turned(); });
+            QObject::connect(loop, &QAbstractEventDispatcher::awake, [] { note_event_loop_turned(); });
+        }
+    }
     // No picture a file describes is decoded past this size, whoever reads it.
     apply_picture_allocation_limit();
     load_qt_translations();

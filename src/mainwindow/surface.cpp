@@ -1,5 +1,7 @@
 #include "mainwindow/surface.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -9,6 +11,9 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
@@ -70,17 +75,31 @@ struct PrinterCache {
 };
 PrinterCache printer_cache;
 
-// A query started ahead: its thread, and what it found once joined.
-struct PrinterQuery {
+// The print support's libraries loaded ahead: the thread that loads them.
+// It runs none of Qt's code, only the system's loader, which reports a
+// shortage as a failure: no refusal on it can unwind through the print
+// support's own start and leave it half made. The questions are asked on
+// the interface thread.
+struct PrintSupportLoad {
     std::thread worker;
-    PrinterCache answer;
-    std::exception_ptr fault;  // recorded on the interface thread after the join
-    ~PrinterQuery() {
+    ~PrintSupportLoad() {
         if (worker.joinable()) worker.join();
     }
 };
-PrinterQuery printer_query;
+PrintSupportLoad print_support_load;
 PrinterPageSource printer_source;
+
+// The print support plugins' libraries, as Qt finds them: the "printsupport"
+// folder of each of its library paths.
+std::vector<std::string> print_support_libraries() {
+    std::vector<std::string> out;
+    for (const QString& root : QCoreApplication::libraryPaths()) {
+        const QDir folder(root + "/printsupport");
+        for (const QFileInfo& f : folder.entryInfoList({"*.so"}, QDir::Files))
+            out.push_back(QFile::encodeName(f.absoluteFilePath()).toStdString());
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -264,48 +283,25 @@ bool ask_printer(const PrinterPageSource& source, bool landscape, PrinterPage& p
 }  // namespace
 
 void start_printer_page_query() {
-    if (printer_query.worker.joinable() || (printer_cache.valid[0] && printer_cache.valid[1])) return;
-    // The print support needs the application; without one the first query asks.
+    if (print_support_load.worker.joinable() || (printer_cache.valid[0] && printer_cache.valid[1])) return;
+    // The print support needs the application; without one the first query loads it.
     if (!QCoreApplication::instance()) return;
-    // The thread never outlives the application whose print support it asks.
+    // The thread never outlives the application.
     static bool joined_at_exit = false;
     if (!joined_at_exit) qAddPostRoutine([] { finish_printer_page_query(); });
     joined_at_exit = true;
-    printer_query.answer = PrinterCache{};
-    printer_query.fault = nullptr;
-    const bool started = start_thread(printer_query.worker, [source = printer_source] {
-        PrinterQuery& q = printer_query;
-        try {
-            for (int k = 0; k < 2; ++k) {
-                q.answer.present[k] = ask_printer(source, k == 1, q.answer.page[k]);
-                q.answer.valid[k] = true;
-            }
-        } catch (...) {
-            // What is not answered, the first redraw asks itself; the fault
-            // is recorded on the interface thread after the join.
-            q.fault = std::current_exception();
-        }
+    std::vector<std::string> libraries = print_support_libraries();
+    if (libraries.empty()) return;
+    const bool started = start_thread(print_support_load.worker, [libraries = std::move(libraries)]() noexcept {
+        // Kept loaded for the program's life: the print support takes them from here.
+        for (const std::string& library : libraries) ::dlopen(library.c_str(), RTLD_LAZY | RTLD_LOCAL);
     });
-    // No thread to be had: the first redraw asks itself.
-    if (!started) record_fault("start_printer_page_query", "no thread for the printer query");
+    // No thread to be had: the first redraw loads them itself.
+    if (!started) record_fault("start_printer_page_query", "no thread for loading the print support");
 }
 
 void finish_printer_page_query() {
-    if (!printer_query.worker.joinable()) return;
-    printer_query.worker.join();
-    if (printer_query.fault) {
-        try {
-            std::rethrow_exception(std::exchange(printer_query.fault, nullptr));
-        } catch (...) {
-            record_current_exception("start_printer_page_query");
-        }
-    }
-    for (int k = 0; k < 2; ++k) {
-        if (!printer_query.answer.valid[k] || printer_cache.valid[k]) continue;
-        printer_cache.valid[k] = true;
-        printer_cache.present[k] = printer_query.answer.present[k];
-        printer_cache.page[k] = printer_query.answer.page[k];
-    }
+    if (print_support_load.worker.joinable()) print_support_load.worker.join();
 }
 
 bool query_printer_page(bool landscape, PrinterPage& page) {

@@ -120,15 +120,16 @@ struct PrinterPage {
 bool query_printer_page(bool landscape, PrinterPage& page);
 void invalidate_printer_page();
 
-// Asking the printer loads the print support and its printer system, which
-// takes a good part of the first redraw: the start-up asks for both
-// orientations on a helper thread while the window is built, and the first
-// query waits only for what has not come yet. Nothing when the answers are
-// kept already or a query runs.
+// Asking the printer first loads the print support and its printer system,
+// which takes a good part of the first redraw: the start-up loads their
+// libraries on a helper thread while the window is built, and the first
+// query waits only for what has not come yet. The questions themselves are
+// asked on the interface thread, which sets the print support up: a helper
+// runs none of its code. Nothing when the answers are kept already or a
+// load runs.
 void start_printer_page_query();
-// Waits for a query started ahead and keeps its answers. Whatever else uses
-// the print support on this thread calls it first: the print support is
-// set up once, by one thread at a time.
+// Waits for the libraries loaded ahead. Whatever uses the print support
+// calls it first.
 void finish_printer_page_query();
 
 // Where the answers come from: the default printer, or for tests a source

@@ -676,8 +676,11 @@ protected:
             case QEvent::MouseMove: ZeichenflaecheMouseMove(shift, p.x(), p.y()); break;
             case QEvent::MouseButtonRelease:
                 if (button) ZeichenflaecheMouseUp(*button, shift, p.x(), p.y(), timestamp);
+                // The last button let go ends the gesture its press began.
+                if (e->buttons() == Qt::NoButton) gesture_released();
                 break;
             default:
+                gesture_pressed();
                 if (button) ZeichenflaecheMouseDown(*button, shift, p.x(), p.y(), timestamp);
                 break;
         }

@@ -209,8 +209,27 @@ namespace {
 [[gnu::tls_model("initial-exec")]] thread_local long system_countdown = -1;
 [[gnu::tls_model("initial-exec")]] thread_local bool system_refused = false;
 
+// The seam counted over every thread: the allocations of all threads, in the
+// order they come (which moves from run to run).
+std::atomic<long> any_thread_countdown{-1};
+std::atomic<bool> any_thread_refused{false};
+
+bool refused_on_any_thread() noexcept {
+    long left = any_thread_countdown.load(std::memory_order_relaxed);
+    while (left >= 0) {
+        if (any_thread_countdown.compare_exchange_weak(left, left - 1, std::memory_order_relaxed)) {
+            if (left != 0) return false;
+            any_thread_refused.store(true, std::memory_order_relaxed);
+            return true;
+        }
+    }
+    return false;
+}
+
 // The seam: true for exactly the allocation armed to fail.
 [[maybe_unused]] inline bool refused_by_system() noexcept {
+    if (__builtin_expect(any_thread_countdown.load(std::memory_order_relaxed) >= 0, 0) && refused_on_any_thread())
+        return true;
     if (__builtin_expect(system_countdown < 0, 1)) return false;
     if (system_countdown-- != 0) return false;
     system_refused = true;
@@ -223,6 +242,15 @@ void refuse_system_allocation_after(long n) noexcept {
     if (n >= 0) system_refused = false;  // disarmed, it still says whether the armed one was refused
     system_countdown = n;
 }
+
+void refuse_any_thread_allocation_after(long n) noexcept {
+    if (n >= 0) any_thread_refused.store(false);
+    any_thread_countdown.store(n);
+}
+
+long any_thread_allocations_left() noexcept { return any_thread_countdown.load(); }
+
+bool any_thread_allocation_refused() noexcept { return any_thread_refused.load(); }
 
 long system_allocations_left() noexcept { return system_countdown; }
 
@@ -265,15 +293,31 @@ NextAllocator next;
 // found (its error state): that comes from here and is never given back.
 // So does the entry of a thread_local's destructor that the system refused
 // (see __cxa_thread_atexit below). Each block has its size in the 16 bytes
-// before it.
+// before it. What the pool cannot hold (a preloaded library whose dlsym
+// takes more) comes from pages mapped for it.
 constexpr size_t early_pool_bytes = 64 * 1024;
 alignas(64) unsigned char early_pool[early_pool_bytes];
 std::atomic<size_t> early_used{0};
 [[gnu::tls_model("initial-exec")]] thread_local bool finding = false;
 [[gnu::tls_model("initial-exec")]] thread_local bool registering_thread_exit = false;
 
+// Blocks beyond the pool (an allocator whose own look-up takes more than
+// the pool holds): each in pages mapped for it alone, on a list of their
+// own, also never given back. Each region begins with its link and size.
+struct ExtraRegion {
+    ExtraRegion* next;
+    size_t bytes;
+};
+std::atomic<ExtraRegion*> extra_regions{nullptr};
+
 bool from_early_pool(const void* p) noexcept {
-    return reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(early_pool) < early_pool_bytes;
+    if (reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(early_pool) < early_pool_bytes) return true;
+    // Free passes here with every block: the list is looked at only where there is one.
+    ExtraRegion* r = extra_regions.load(std::memory_order_acquire);
+    if (__builtin_expect(r == nullptr, 1)) return false;
+    for (; r; r = r->next)
+        if (reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(r) < r->bytes) return true;
+    return false;
 }
 
 void say_and_abort(const char* text) noexcept {
@@ -296,9 +340,30 @@ void* from_pool(size_t bytes, size_t alignment) noexcept {
     }
 }
 
+// A block in pages of its own, its size in the 16 bytes before it; null
+// only when the system has no pages to give.
+void* from_extra_region(size_t bytes, size_t alignment) noexcept {
+    alignment = std::max<size_t>(alignment, 16);
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    const size_t head = (sizeof(ExtraRegion) + 16 + alignment - 1) & ~(alignment - 1);
+    if (bytes > SIZE_MAX - head - page) return nullptr;
+    const size_t total = (head + bytes + page - 1) & ~(page - 1);
+    void* mapped = ::mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return nullptr;
+    auto* region = static_cast<ExtraRegion*>(mapped);
+    region->bytes = total;
+    region->next = extra_regions.load(std::memory_order_relaxed);
+    while (!extra_regions.compare_exchange_weak(region->next, region, std::memory_order_release)) {
+    }
+    unsigned char* block = static_cast<unsigned char*>(mapped) + head;
+    std::memcpy(block - 16, &bytes, sizeof bytes);
+    return block;
+}
+
 void* early_allocation(size_t bytes, size_t alignment = 16) noexcept {
     void* p = from_pool(bytes, alignment);
-    if (!p) say_and_abort("zelkora: no memory while the allocator is being found\n");
+    if (!p) p = from_extra_region(bytes, alignment);
+    if (!p) errno = ENOMEM;
     return p;
 }
 

@@ -120,5 +120,11 @@ void set_reserve_refused(bool refused) noexcept;
 void refuse_system_allocation_after(long n) noexcept;
 long system_allocations_left() noexcept;
 bool system_allocation_refused() noexcept;
+// The same counted over every thread, as the system refuses: after
+// refuse_any_thread_allocation_after(n), n plain allocations of any thread
+// go through and the next one, whichever thread makes it, is refused once.
+void refuse_any_thread_allocation_after(long n) noexcept;
+long any_thread_allocations_left() noexcept;
+bool any_thread_allocation_refused() noexcept;
 
 }  // namespace zk

@@ -91,6 +91,21 @@ TEST(MallocFamily, EveryEntryRefusedIsCoveredByTheReserveThenRefused) {
     ASSERT_TRUE(hold_shortage_reserve());
 }
 
+// An alignment the entry does not take is refused as the C library refuses
+// it, before any memory is asked for: posix_memalign's must be a power of
+// two and a multiple of a pointer's size (EINVAL, and no block).
+TEST(MallocFamily, AnAlignmentSmallerThanAPointerIsNoBlockButEinval) {
+    if (!system_allocations_watched()) GTEST_SKIP() << "the sanitizer's allocator stands in front of the system's";
+    for (const size_t alignment : {size_t(0), size_t(1), size_t(2), size_t(4), size_t(24), sizeof(void*) + 1}) {
+        void* p = reinterpret_cast<void*>(uintptr_t(1));
+        EXPECT_EQ(take_posix_memalign(&p, alignment, 32), EINVAL) << alignment;
+        EXPECT_EQ(p, reinterpret_cast<void*>(uintptr_t(1))) << alignment;  // untouched
+    }
+    void* p = nullptr;
+    ASSERT_EQ(take_posix_memalign(&p, sizeof(void*), 32), 0);
+    free(p);
+}
+
 // A block that grows keeps what it held; one that shrinks to nothing is
 // given back and is never a refusal.
 TEST(MallocFamily, AReallocRefusedOnceKeepsTheBlockAndItsBytes) {

@@ -24,6 +24,7 @@
 #include "model/edits/undo.h"
 #include "model/selection/selection.h"
 #include "model/settings/message_texts.h"
+#include "model/state/services.h"
 #include "model/state/state.h"
 #include "model/store/object_store.h"
 #include "model/store/spatial_index.h"
@@ -188,6 +189,42 @@ TEST_F(RefusedThreads, EveryStepOfTheIndexSearchRefusedFinishesOrStopsTheCommand
     std::printf("index search: %ld allocations, %d refusals stopped it, %d finished it on fewer threads\n", steps,
                 stopped, fewer_threads);
     EXPECT_GT(fewer_threads, 0);
+}
+
+// A rebuild of the index (the scale its dimensions are laid out with
+// changed) stopped halfway at any step: with the scale back as it was, the
+// index is built whole again, never taken as built from the half it holds.
+TEST_F(RefusedThreads, AnIndexRebuildStoppedHalfwayIsBuiltWholeNextTime) {
+    draw_grid();
+    // Dimensions laid out for their boxes: the scale is one of their inputs.
+    services.dimension_index_box = [](int32_t, IndexReach&) { return false; };
+    state.sheet.drawing_scale = 100;
+    refresh_spatial_index();
+    const auto rebuild_at_another_scale = [] {
+        state.sheet.drawing_scale = 50;
+        run_guarded("Massstab", [] { refresh_spatial_index(); });
+        state.sheet.drawing_scale = 100;
+    };
+    constexpr long plenty = long(1) << 40;
+    counted::arm(plenty);
+    rebuild_at_another_scale();
+    const long steps = plenty - counted::countdown.load();
+    counted::disarm();
+    refresh_spatial_index();
+    int stopped = 0;
+    for (long n = 0; n < steps; ++n) {
+        counted::arm(n);  // the reserve's part spent
+        rebuild_at_another_scale();
+        counted::disarm();
+        stopped += !take_shown_messages().empty();
+        take_diagnostic_entries();
+        hold_shortage_reserve();
+        refresh_spatial_index();
+        expect_every_line_found("step " + std::to_string(n));
+        if (HasFailure()) break;
+    }
+    EXPECT_GT(stopped, 0);
+    services.dimension_index_box = nullptr;
 }
 
 // The save of a drawing whose preview is drawn in bands on several threads

@@ -40,6 +40,8 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <string_view>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -59,7 +61,9 @@
 #include "model/settings/message_texts.h"
 #include "model/state/tool_numbers.h"
 #include "platform/clock.h"
+#include "model/selection/selection.h"
 #include "model/store/groups.h"
+#include "symbols/symbol_file.h"
 #include "model/store/object_store.h"
 #include "model/store/store_check.h"
 #include "platform/diagnostics.h"
@@ -109,7 +113,11 @@ struct Command {
 // Which allocations a run counts and refuses: the program's operator new
 // (Qt's own included), or the system's malloc, calloc and realloc beneath
 // everything (Qt's text and array data included).
-enum class Seam { operator_new, system };
+// any_thread: the system's malloc beneath everything, counted over every
+// thread (the redraw's bands, the index's helpers, the writer), as the
+// system refuses: which allocation a step meets moves from run to run, and
+// each run is judged by what the drawing and the sentence say.
+enum class Seam { operator_new, system, any_thread };
 
 class ReserveCoversShortage : public test::ShortageWindowTest {
 public:
@@ -165,21 +173,37 @@ public:
     }
     // A menu command as the keyboard chooses it: its menu open, the entry
     // marked, Return.
+    // The menu opened, the row chosen and Return pressed: taken here as one
+    // command, as trigger() takes a menu choice.
     void choose(const char* action) {
-        QAction* a = window->action(action);
-        ASSERT_NE(a, nullptr) << action;
+        QAction* a = nullptr;
         QMenu* menu = nullptr;
-        for (QObject* o : a->associatedObjects())
-            if ((menu = qobject_cast<QMenu*>(o))) break;
+        run_guarded("Menü", [&] {
+            a = window->action(action);
+            if (!a) return;
+            for (QObject* o : a->associatedObjects())
+                if ((menu = qobject_cast<QMenu*>(o))) break;
+            if (!menu) return;
+            const bool enabled = a->isEnabled();
+            a->setEnabled(true);
+            menu->popup(window->mapToGlobal(QPoint(20, 20)));
+            menu->setActiveAction(a);
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            deliver(menu, &enter);
+            a->setEnabled(enabled);
+        });
+        ASSERT_NE(a, nullptr) << action;
         ASSERT_NE(menu, nullptr) << action;
-        const bool enabled = a->isEnabled();
-        a->setEnabled(true);
-        menu->popup(window->mapToGlobal(QPoint(20, 20)));
-        menu->setActiveAction(a);
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        deliver(menu, &enter);
-        a->setEnabled(enabled);
     }
+    // The menu action run as Qt runs it, the program's slot the outermost
+    // of the program's code. Found once (the first, clean run finds it):
+    // nothing is asked for between the failure armed and the trigger.
+    void trigger_action(const char* name) {
+        auto found = actions_found.find(std::string_view(name));
+        if (found == actions_found.end()) found = actions_found.emplace(name, window->action(name)).first;
+        if (found->second) found->second->trigger();
+    }
+    std::map<std::string, QAction*, std::less<>> actions_found;
     void press_button(const char* name) {
         auto* b = window->findChild<QToolButton*>(name);
         ASSERT_NE(b, nullptr) << name;
@@ -261,15 +285,35 @@ protected:
     void arm(long n) {
         if (seam == Seam::system)
             refuse_system_allocation_after(n);
+        else if (seam == Seam::any_thread)
+            refuse_any_thread_allocation_after(n);
         else
             counted::arm_all(n);
     }
     void disarm() {
         counted::disarm();
         refuse_system_allocation_after(-1);
+        refuse_any_thread_allocation_after(-1);
     }
-    long left() const { return seam == Seam::system ? system_allocations_left() : counted::countdown.load(); }
-    bool fired() const { return seam == Seam::system ? system_allocation_refused() : counted::fired(); }
+    long left() const {
+        if (seam == Seam::system) return system_allocations_left();
+        if (seam == Seam::any_thread) return any_thread_allocations_left();
+        return counted::countdown.load();
+    }
+    bool fired() const {
+        if (seam == Seam::system) return system_allocation_refused();
+        if (seam == Seam::any_thread) return any_thread_allocation_refused();
+        return counted::fired();
+    }
+    // Counted over every thread, a refusal may come after the command's own
+    // end (Qt's code after the slot, a thread finishing): the event loop
+    // turns and its next event begins, as in the program, before what was
+    // told is looked at.
+    void after_the_command() {
+        if (seam != Seam::any_thread) return;
+        QCoreApplication::processEvents();
+        run_guarded("Zeitgeber", [] {});
+    }
 
     // The command once with nothing refused: what it leaves, and how many
     // allocations it makes.
@@ -301,6 +345,7 @@ protected:
         arm(n);
         c.run(*this);
         disarm();
+        after_the_command();
         modal_poll->stop();
         if (!fired()) {
             told();
@@ -402,8 +447,10 @@ protected:
     long mouse_time = 0;
 };
 
+void answer_yes(ReserveCoversShortage&) { script_message_answers({MessageResult::Yes}); }
+
 void delete_layer(ReserveCoversShortage& t) {
-    script_message_answers({MessageResult::Yes});
+    answer_yes(t);
     t.trigger("AktuelleEbenelschen1");
 }
 
@@ -425,7 +472,7 @@ void import_dxf_closing_its_dialog(ReserveCoversShortage& t) {
 
 TEST_F(ReserveCoversShortage, LayerCommandsGoOnAtEveryStep) {
     const Command commands[] = {
-        {"layer delete", [](ReserveCoversShortage&) {}, delete_layer},
+        {"layer delete", answer_yes, [](ReserveCoversShortage& t) { t.trigger("AktuelleEbenelschen1"); }},
         {"its undo", delete_layer, [](ReserveCoversShortage& t) { t.trigger("Undo1"); }},
         {"its redo",
          [](ReserveCoversShortage& t) {
@@ -691,6 +738,105 @@ TEST_F(ReserveCoversShortage, EveryFormIsMadeOrRefusedAndTheProgramGoesOn) {
     }
     EXPECT_GE(forms, 20);
     EXPECT_EQ(ends, 0);
+}
+
+// One refused allocation at every step, counted over every thread, as the
+// system refuses: the symbol insertion, the help's contents and the layer
+// delete's undo, each as its menu action runs it and as an event of the
+// event loop runs it, and a line drawn with the mouse. At every step the
+// command that met the shortage says so once, true to what it left of the
+// drawing (also where the refusal came after the command's own code, in
+// Qt's or on another thread), the next command says nothing of it, and the
+// reserve is held again.
+TEST_F(ReserveCoversShortage, ARefusalOnAnyThreadIsToldOnceForTheCommandThatMetIt) {
+    if (!system_allocations_watched()) GTEST_SKIP() << "the sanitizer's allocator stands in front of the system's";
+    seam = Seam::any_thread;
+    // A symbol of the drawing's lines, to be inserted.
+    fresh_drawing();
+    run_guarded("Auswahl", [] { select_all(); });
+    ASSERT_TRUE(write_symbol_file(path("teil.ZKS"), 100));
+    run_guarded("Auswahl", [] { deselect_all(); });
+    const auto symbol_file = [](ReserveCoversShortage& t) { script_file_dialog_answers({t.path("teil.ZKS")}); };
+    const auto nothing = [](ReserveCoversShortage&) {};
+    // As its menu action runs it (QAction::trigger, the program's slot the
+    // outermost), and as the event that chooses it does.
+    const auto as_action = [](const char* name) {
+        return [name](ReserveCoversShortage& t) { t.trigger_action(name); };
+    };
+    const auto as_event = [](const char* name) {
+        return [name](ReserveCoversShortage& t) { run_guarded("event", [&] { t.trigger_action(name); }); };
+    };
+    const auto line_tool = [](ReserveCoversShortage& t) {
+        state.snap.snap_to_grid = 0;
+        t.surface_at_rest();
+        t.press_button("ToolButton119");
+        ASSERT_EQ(state.tool.tool_state, tool_line);
+    };
+    const Command commands[] = {
+        {"Symbol laden, Menübefehl", symbol_file, as_action("Laden1"), 40},
+        {"Symbol laden, Ereignis", symbol_file, as_event("Laden1"), 40},
+        {"Hilfethemen, Menübefehl", nothing, as_action("Hilfethemen1"), 30},
+        {"Hilfethemen, Ereignis", nothing, as_event("Hilfethemen1"), 30},
+        {"Ebene löschen rückgängig, Menübefehl", delete_layer, as_action("Undo1"), 30},
+        {"Ebene löschen rückgängig, Ereignis", delete_layer, as_event("Undo1"), 30},
+        {"Linie mit der Maus", line_tool,
+         [](ReserveCoversShortage& t) {
+             t.click_surface({300, 300});
+             t.click_surface({420, 340});
+         },
+         40, false, true},
+    };
+    for (const Command& c : commands) {
+        sweep(c);
+        if (HasFailure()) break;
+    }
+    EXPECT_EQ(ends, 0);
+}
+
+// A group dragged while memory stays short for ten seconds (every
+// allocation the program makes refused but the one the reserve gives back
+// for), five times: the drag says so once, at its release, true to where
+// the group ends.
+TEST_F(ReserveCoversShortage, ADragUnderALastingShortageIsToldOnceAsTheGroupEnds) {
+    const int runs = qEnvironmentVariableIntValue("ZK_DRAG_RUNS") > 0 ? qEnvironmentVariableIntValue("ZK_DRAG_RUNS") : 5;
+    for (int run = 0; run < runs; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run + 1));
+        fresh_drawing();
+        surface_at_rest();
+        // The group of the second layer, selected with a click on a line of it.
+        press_button("ToolButton18");
+        ASSERT_EQ(state.tool.tool_state, tool_select);
+        const std::string before = live_bytes();
+        const QPoint on_group(80, 20);
+        click_surface(on_group);
+        ASSERT_TRUE(anything_selected());
+        told();
+        take_diagnostic_entries();
+        press_on_surface(on_group);
+        counted::begin_lasting_shortage(run % 2 == 1);  // every other run: the reserve not given again meanwhile
+        QElapsedTimer lasting;
+        lasting.start();
+        for (int i = 0; lasting.elapsed() < 10000; ++i) {
+            move_on_surface(on_group + QPoint(5 + i % 60, 3 + i % 40), true);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(20);
+        }
+        counted::end_lasting_shortage();
+        send_mouse(QEvent::MouseButtonRelease, on_group + QPoint(60, 40), Qt::LeftButton, Qt::NoButton);
+        QCoreApplication::processEvents();
+        run_guarded("Zeitgeber", [] {});
+        const bool moved = live_bytes() != before;
+        const std::vector<std::string> shown = told();
+        EXPECT_EQ(shown, std::vector<std::string>{moved ? carried_out : out_of_memory})
+            << (moved ? "moved" : "where it was");
+        std::printf("drag %d: the group %s, told %zu time(s)\n", run + 1, moved ? "moved" : "stayed", shown.size());
+        EXPECT_TRUE(shortage_reserve_held());
+        take_diagnostic_entries();
+        // The next command says nothing of it.
+        add_a_line();
+        EXPECT_EQ(told(), std::vector<std::string>{});
+        if (HasFailure()) break;
+    }
 }
 
 }  // namespace

@@ -23,15 +23,20 @@ namespace zk::test {
 class ShortageWindowTest : public MainWindowTest {
 public:
     std::string path(const std::string& leaf) const { return from_qstring(folder.path()) + "/" + leaf; }
-    // A menu command as its menu row runs it, whatever the command
-    // enabling shows at the moment.
+    // A menu command as the user chooses it (one event: the choice, the
+    // command and what Qt does after it), whatever the command enabling
+    // shows at the moment.
     void trigger(const char* action) {
-        QAction* a = window->action(action);
+        QAction* a = nullptr;
+        run_guarded("Menü", [&] {
+            a = window->action(action);
+            if (!a) return;
+            const bool enabled = a->isEnabled();
+            a->setEnabled(true);
+            a->trigger();
+            a->setEnabled(enabled);
+        });
         ASSERT_NE(a, nullptr) << action;
-        const bool enabled = a->isEnabled();
-        a->setEnabled(true);
-        a->trigger();
-        a->setEnabled(enabled);
     }
 
 protected:

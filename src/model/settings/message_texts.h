@@ -31,6 +31,12 @@ inline constexpr const char* msg_out_of_memory_carried_out =
 inline constexpr const char* msg_out_of_memory_saved_in_full =
     "Nicht genügend Arbeitsspeicher! Die Zeichnung wurde gespeichert, aber der Arbeitsspeicher ist knapp.";
 
+// Memory ran short while the program started, on a thread it set going
+// beside the window: the program started all the same, and the user is
+// told before the first command.
+inline constexpr const char* msg_out_of_memory_at_start =
+    "Nicht genügend Arbeitsspeicher! Das Programm wurde gestartet, aber der Arbeitsspeicher ist knapp.";
+
 struct SystemTexts {
     std::string msg_save_drawing_question;  // 60000
     std::string msg_move_to_sub_layer_question;  // 60001
