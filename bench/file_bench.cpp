@@ -20,6 +20,7 @@
 #include "model/store/spatial_index.h"
 #include "platform/message.h"
 #include "render/render_threads.h"
+#include "symbols/symbol_file.h"
 
 #include "creator_attributes.h"
 #include "process_figures.h"
@@ -139,6 +140,26 @@ void BM_LoadDrawing(benchmark::State& st) {
     st.SetItemsProcessed(st.iterations() * mixed_objects);
 }
 BENCHMARK(BM_LoadDrawing)->Unit(benchmark::kMillisecond);
+
+// The same drawing as a symbol file inserted (as "Laden" and Ctrl+V read it).
+void BM_InsertSymbol(benchmark::State& st) {
+    make_drawing();
+    for (int32_t p = 1; p <= store.object_count; ++p)
+        set_object_selected(p, 1);
+    const std::string bytes = symbol_bytes_of_selection(100);
+    for (auto _ : st) {
+        st.PauseTiming();
+        fresh_drawing();
+        begin_undo_step();
+        st.ResumeTiming();
+        benchmark::DoNotOptimize(insert_symbol_bytes(bytes, ".ZKS").objects_created);
+        st.PauseTiming();
+        end_undo_step(store.undo_step_current);
+        st.ResumeTiming();
+    }
+    st.SetItemsProcessed(st.iterations() * mixed_objects);
+}
+BENCHMARK(BM_InsertSymbol)->Unit(benchmark::kMillisecond);
 
 void BM_SaveRecords(benchmark::State& st) {
     make_drawing();

@@ -134,6 +134,16 @@ struct RestTally {
 // The tags of the records an addition for the next record may stand
 // before: those that hold texts.
 inline constexpr std::string_view drawing_text_record_tags = "TDGeMbfakXxQp";
+// Those of a symbol, which has no named views or drawing information.
+inline constexpr std::string_view symbol_text_record_tags = "TDGeMbfakXx";
+// The tags of the records that make an object.
+inline constexpr uint8_t object_record_tags[] = {
+    tag::line,     tag::hatch_line,    tag::wall_line,    tag::wall_aux_line,
+    tag::arc,      tag::arc_long,      tag::polygon,      tag::polygon_long,
+    tag::spline,   tag::spline_long,   tag::bezier,       tag::bezier_long,
+    tag::gradient, tag::text,          tag::flowing_text, tag::group_start,
+    tag::picture,  tag::picture_free,  tag::raw_picture,  tag::raw_picture_free,
+    tag::metafile, tag::metafile_free, tag::dimension,    tag::legacy_dimension};
 
 // The part of the text that fits in max_bytes of file text, and the rest.
 struct SplitText {
@@ -396,6 +406,13 @@ public:
         p.source_ = source_;
         p.pos_ = at <= size_ ? at : size_;
         return p;
+    }
+    // The bytes from `from` up to the position, when the window still holds
+    // them all (it does for a record just read, unless the record crossed
+    // into a new window); else none.
+    std::string_view bytes_before(size_t from) const {
+        if (from < base_ || from > pos_ || pos_ - base_ > window_.size()) return {};
+        return window_.substr(from - base_, pos_ - from);
     }
     void after_probe() {
         if (!source_) return;

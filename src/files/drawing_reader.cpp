@@ -20,6 +20,7 @@
 #include "files/drawing_records.h"
 #include "files/drawing_sections.h"
 #include "files/load_session.h"
+#include "files/record_probe.h"
 #include "model/edits/creators.h"
 #include "model/edits/undo.h"
 #include "model/geometry/drawing_range.h"
@@ -144,16 +145,26 @@ private:
     void record_loop();
     Outcome read_record(uint8_t tag);
     // The record's marker; one byte of it changed or gone is mended when
-    // the record after it reads whole (the record before it then too).
+    // the record after it reads whole (the record before it then too). A
+    // marker that ends records swallowed by a damaged length is none.
     bool marker_ok();
+    // Whether the record's bytes before its marker at `marker_at` hold a
+    // marker that whole records follow: a length of it was hit, and the
+    // record ran on over those after it.
+    bool swallowed_records(size_t marker_at);
     // Past the marker at the position, or what is left of it.
     void pass_marker();
-    // Whether a record read from `at` on reads whole to its marker (state
-    // records and stray markers: with the record after them, the six state
-    // records an object can have in front of it among them); the drawing
-    // stays as it is.
-    bool reads_whole(size_t at, int depth = 7);
-    bool probe_record(size_t at, int depth);
+    size_t record_from_ = 0;  // where the fields of the record being read begin
+    // Whether the records from `at` on read whole to the first object's
+    // marker (or the end), at most eight of them: the state records an
+    // object can have in front of it among them; the drawing stays as it is.
+    bool reads_whole(size_t at);
+    // Whether the record reads whole with `tag` as if it stood at `at` (a
+    // tag that was hit), as reads_whole.
+    bool probe_record(size_t at, int tag);
+    // Whether the record at the tag's place would read whole with the tag of
+    // an object there: the object's tag was hit.
+    bool object_tag_hit(size_t tag_at);
     // What stood where a record was due and was none, or a record that
     // could not be read: an addition whose tag was hit, a record just
     // after it, or else what the marker scan passes over, counted.
@@ -189,6 +200,10 @@ private:
         ++left_out_.unreadable;
         return {};
     }
+    Outcome nothing_made() {
+        ++left_out_.damaged;
+        return {};
+    }
     int16_t map_texture(int16_t file_number) const;
 
     // ---- group boxes
@@ -206,6 +221,7 @@ private:
     std::string folder_;
     LoadSession& session_;
     FileFormat format_;
+    RecordProbe probe_{RecordCarrier::drawing_file, format_};
     bool stop_ = false;
     bool stopped_at_damage_ = false;
     bool fixed_ = false;
@@ -219,8 +235,6 @@ private:
     int last_percent_ = -1;
     int pictures_too_large_ = 0;
     // Point and line buffers for the records a probe reads.
-    std::vector<double> probe_x_, probe_y_;
-    std::vector<std::string> probe_lines_, probe_styles_;
     // Objects left out: read whole but lying beyond the drawing's range or
     // holding values that are no numbers, or cut off by the end of the file.
     LeftOut left_out_;
@@ -437,13 +451,32 @@ void DrawingReader::record_loop() {
         if (in_.at_end()) break;
         const uint8_t tag = in_.u8();
         const size_t record_start = in_.pos();
-        if (tag == tag::end) {
+        // The end tag is the data's last byte: one with more after it, where
+        // the data ends with the end tag or records follow, is a damaged
+        // byte, and the reading goes on.
+        if (tag == tag::end && (in_.at_end() || (in_.peek(in_.size() - 1) != tag::end && !reads_whole(record_start)))) {
             end_reached_ = true;
             break;
         }
+        if (tag == tag::end) {
+            after_damage(tag, record_start, Outcome::unknown);
+            if (stop_) break;
+            continue;
+        }
         // A stray marker is no record: the rests stay for the one after it.
         if (tag != tag::addition && tag != tag::stray_marker) in_.begin_record();
-        const Outcome r = read_record(tag);
+        record_from_ = record_start;
+        Outcome r = read_record(tag);
+        // A byte put in right after the tag: the record reads whole after it.
+        if (r.kind == Outcome::damaged && format_.has_markers() && probe_record(record_start, tag)) {
+            in_.after_probe();
+            in_.failed = false;
+            in_.seek(record_start + 1);
+            record_from_ = record_start + 1;
+            r = read_record(tag);
+        } else if (r.kind == Outcome::damaged) {
+            in_.after_probe();
+        }
         if (r.kind == Outcome::damaged || r.kind == Outcome::unknown) {
             after_damage(tag, record_start, r.kind);
         } else if (r.kind == Outcome::object && !object_inside_drawing_range(r.position)) {
@@ -456,6 +489,10 @@ void DrawingReader::record_loop() {
         if (session_.stop_requested() && group_depth_ == 0) break;
     }
 }
+
+// How far before the marker a damaged record's end is looked for: a record
+// between is mostly small, and a damaged long one is not searched through.
+constexpr size_t most_bytes_searched = size_t(1) << 20;
 
 void DrawingReader::after_damage(uint8_t tag, size_t record_start, Outcome::Kind kind) {
     in_.failed = false;
@@ -484,11 +521,31 @@ void DrawingReader::after_damage(uint8_t tag, size_t record_start, Outcome::Kind
         }
     }
     in_.seek(record_start);
-    const bool found = scan_for_marker(in_);
+    bool found = scan_for_marker(in_);
+    // The marker found may lie behind records whose own marker was hit (a
+    // byte put into it) or whose tag a byte put in stands before: the
+    // reading goes on at the first place before it whose records read
+    // whole, so that they are not passed over.
+    if (found && format_.has_markers()) {
+        const size_t marker_end = in_.pos();
+        const size_t from =
+            marker_end - record_start > most_bytes_searched ? marker_end - most_bytes_searched : record_start;
+        for (size_t q = from; q + 3 < marker_end; ++q) {
+            if (!reads_whole(q)) continue;
+            in_.seek(q);
+            break;
+        }
+    }
     // A byte of no known kind before the marker's remains holds no record:
     // nothing is lost, its rests stay for the record after it. Longer, it
-    // held a record, taken for the object that most records are.
-    const bool lost_record = object_tag(tag) || (kind == Outcome::unknown && in_.pos() - record_start > 3);
+    // held a record, taken for the object that most records are. A group's
+    // start counts too: its group is gone, the members come in on their own.
+    // A record of another kind that fails may be an object whose tag was
+    // hit. Where the record after the tag reads whole, the tag was put in.
+    const bool tag_put_in = in_.pos() == record_start;
+    const bool lost_record = !tag_put_in && (object_tag(tag) || tag == tag::group_start ||
+                                             (kind == Outcome::unknown && in_.pos() - record_start > 3) ||
+                                             (kind == Outcome::damaged && object_tag_hit(record_start - 1)));
     if (kind == Outcome::unknown && !lost_record)
         in_.keep_rests_for_next();
     else
@@ -503,25 +560,62 @@ void DrawingReader::after_damage(uint8_t tag, size_t record_start, Outcome::Kind
     }
 }
 
+bool DrawingReader::swallowed_records(size_t marker_at) {
+    if (marker_at <= record_from_ || marker_at > in_.size()) return false;
+    const size_t here = in_.pos();
+    in_.seek(marker_at);
+    std::string_view fields = in_.bytes_before(record_from_);
+    in_.seek(here);
+    // A record that crossed into the next window of a streamed file.
+    if (fields.size() != marker_at - record_from_) {
+        ByteReader p = in_.probe(record_from_);
+        fields = p.bytes(marker_at - record_from_);
+        in_.after_probe();
+    }
+    const std::string_view marker(marker_bytes, sizeof marker_bytes);
+    for (size_t m = fields.find(marker); m != std::string_view::npos; m = fields.find(marker, m + 1)) {
+        // The end tag after it proves nothing: a text may hold "{|}Z".
+        const size_t after = record_from_ + m + marker.size();
+        if (in_.peek(after) != tag::end && reads_whole(after)) return true;
+    }
+    return false;
+}
+
 bool DrawingReader::marker_ok() {
     if (!format_.has_markers()) return true;
     const size_t at = in_.pos();
-    if (in_.marker()) return true;
+    if (in_.marker()) {
+        if (!swallowed_records(at)) return true;
+        in_.seek(at);
+        return false;
+    }
     if (in_.failed && at >= in_.size()) return false;
     in_.failed = false;
-    const int m0 = in_.peek(at), m1 = in_.peek(at + 1), m2 = in_.peek(at + 2);
+    const int m0 = in_.peek(at), m1 = in_.peek(at + 1), m2 = in_.peek(at + 2), m3 = in_.peek(at + 3);
     // One byte changed: two of three in place, the record after it behind
     // the third. One gone: two of them in order, the record right after.
+    // One put in: the three in order with it among or before them.
     const int in_place = (m0 == '{') + (m1 == '|') + (m2 == '}');
     const bool changed = in_place == 2;
     const bool gone = (m0 == '|' && m1 == '}') || (m0 == '{' && m1 == '}') || (m0 == '{' && m1 == '|');
+    const bool put_in = m3 == '}' && ((m0 == '{' && (m1 == '|' || m2 == '|')) || (m1 == '{' && m2 == '|'));
+    // The record after it reads whole, or would with an object's tag (its
+    // tag hit too: that object is told when it is read).
+    const auto follows = [&](size_t next) { return reads_whole(next) || object_tag_hit(next); };
     bool mended = false;
-    if (changed && reads_whole(at + 3)) {
+    if (changed && follows(at + 3)) {
         in_.seek(at + 3);
         mended = true;
-    } else if (gone && reads_whole(at + 2)) {
+    } else if (gone && follows(at + 2)) {
         in_.seek(at + 2);
         mended = true;
+    } else if (put_in && follows(at + 4)) {
+        in_.seek(at + 4);
+        mended = true;
+    }
+    if (mended && swallowed_records(at)) {
+        in_.seek(at);
+        return false;
     }
     if (!mended) in_.seek(at + 3 <= in_.size() ? at + 3 : in_.size());
     return mended;
@@ -544,135 +638,29 @@ void DrawingReader::pass_marker() {
     }
 }
 
-bool DrawingReader::reads_whole(size_t at, int depth) {
-    const bool whole = probe_record(at, depth);
+bool DrawingReader::reads_whole(size_t at) {
+    const bool whole = probe_.reads_whole(in_, at, 1, false, 8);
     in_.after_probe();
     return whole;
 }
 
-bool DrawingReader::probe_record(size_t at, int depth) {
-    ByteReader p = in_.probe(at);
-    if (p.at_end()) return false;
-    const uint8_t t = p.u8();
-    const auto then = [&](bool ok) { return ok && !p.failed && depth > 0 && probe_record(p.pos(), depth - 1); };
-    const auto marked = [&](bool ok) { return ok && !p.failed && p.marker(); };
-    const auto corners = [&](bool axis_parallel) { p.skip(axis_parallel ? 4 * 8 : 6 * 8); };
-    const auto blob = [&] { p.skip(p.u32()); };
-    if (probe_x_.empty()) {
-        probe_x_.resize(point_buffer_capacity);
-        probe_y_.resize(point_buffer_capacity);
-        probe_lines_.resize(state.text.text_lines.size());
-        probe_styles_.resize(state.text.text_line_styles.size());
-    }
-    std::span<double> x(probe_x_), y(probe_y_);
-    uint16_t n = 0;
-    ShapeExtras extras;
-    switch (t) {
-        case tag::end: return true;
-        case tag::colour: p.u32(); return then(true);
-        case tag::layer:
-        case tag::sub_layer:
-        case tag::pen:
-        case tag::line_style:
-        case tag::legacy_byte: p.u8(); return then(true);
-        case tag::fixed:
-            // Another byte than 0 or 1 is the next tag.
-            if (const uint8_t v = p.u8(); v != 0 && v != 1 && !p.failed) p.seek(p.pos() - 1);
-            return then(true);
-        case tag::stray_marker: return then(p.u8() == '|' && p.u8() == '}');
-        case tag::addition: return marked(p.skim_addition());
-        case tag::line:
-        case tag::hatch_line:
-        case tag::wall_line:
-        case tag::wall_aux_line: {
-            LineRecord r;
-            return marked(read_line_record(p, r));
-        }
-        case tag::arc:
-        case tag::arc_long: {
-            ArcRecord r;
-            return marked(read_arc_record(p, t == tag::arc_long, r, format_));
-        }
-        case tag::polygon:
-        case tag::polygon_long:
-        case tag::spline:
-        case tag::spline_long:
-            return marked(read_point_list_record(p, t == tag::polygon_long || t == tag::spline_long, x, y, n, extras,
-                                                 format_));
-        case tag::bezier:
-        case tag::bezier_long: {
-            BezierRecord r;
-            return marked(read_bezier_record(p, t == tag::bezier_long, r, format_));
-        }
-        case tag::gradient: {
-            GradientRecord r;
-            return marked(read_gradient_record(p, r, x, y, n, format_));
-        }
-        case tag::text: {
-            TextRecord r;
-            return marked(read_text_record(p, r));
-        }
-        case tag::flowing_text_attributes: {
-            FlowingTextAttributesRecord r;
-            return marked(read_flowing_text_attributes_record(p, r));
-        }
-        case tag::flowing_text: {
-            FlowingTextRecord r;
-            int lines = 0;
-            return marked(read_flowing_text_record(p, r, lines, probe_lines_, probe_styles_));
-        }
-        case tag::group_start: {
-            GroupRecord r;
-            return marked(read_group_record(p, r));
-        }
-        case tag::group_end: return marked(true);
-        case tag::picture:
-        case tag::picture_free:
-            if (!format_.pictures_inline()) return false;
-            corners(t == tag::picture);
-            blob();
-            if (format_.has_picture_mode()) p.u8();
-            return marked(true);
-        case tag::raw_picture:
-        case tag::raw_picture_free: {
-            corners(t == tag::raw_picture);
-            const size_t w = p.u16(), h = p.u16();
-            if (w * 3 > 32768) return false;
-            p.skip(w * 3 * h);
-            return p.marker();
-        }
-        case tag::metafile:
-        case tag::metafile_free:
-            corners(t == tag::metafile);
-            blob();
-            return marked(true);
-        case tag::dimension_switch_6: {
-            uint8_t v = 0;
-            return marked(read_dimension_switch_record(p, v));
-        }
-        case tag::dimension_pens: {
-            uint8_t a = 0, b = 0;
-            return marked(read_dimension_pens_record(p, a, b));
-        }
-        case tag::dimension:
-        case tag::legacy_dimension: {
-            DimensionRecord r;
-            return marked(read_dimension_record(p, t == tag::legacy_dimension, r));
-        }
-        case tag::named_view:
-        case tag::texture_png:
-        case tag::texture_jpeg:
-            p.short_bytes();
-            blob();
-            return marked(true);
-        case tag::drawing_info:
-            for (int k = 0; k < format_.drawing_info_count() && !p.failed; ++k) p.bytes(p.u16());
-            return marked(true);
-        case tag::layer_protection: p.skip(size_t(layer_count) * (sub_layer_count + 1)); return marked(true);
-        case tag::palette: p.skip(size_t(p.u8()) * 4); return marked(true);
-        case tag::origins: p.skip(4 * 8 + 2 * 4); return marked(true);
-        default: return false;
-    }
+bool DrawingReader::object_tag_hit(size_t tag_at) {
+    bool hit = false;
+    bool object = false;
+    for (const uint8_t t : object_record_tags)
+        if (!hit) hit = probe_.record_end(in_, tag_at, object, t).has_value();
+    in_.after_probe();
+    return hit;
+}
+
+bool DrawingReader::probe_record(size_t at, int forced_tag) {
+    // The record with that tag, and where it sets only the state, the
+    // records after it up to an object.
+    bool object = false;
+    const std::optional<size_t> end = probe_.record_end(in_, at, object, forced_tag);
+    const bool whole = end && (object || probe_.reads_whole(in_, *end, 1, false, 7));
+    in_.after_probe();
+    return whole;
 }
 
 void DrawingReader::state_byte_record(uint8_t tag) {
@@ -691,7 +679,9 @@ void DrawingReader::state_byte_record(uint8_t tag) {
 }
 
 Outcome DrawingReader::made(int32_t p) {
-    if (p <= 0) return {};
+    // A record read whole whose values make no object (an arc of no
+    // radius, a picture that is none): left out, and said.
+    if (p <= 0) return nothing_made();
     set_object_step(p, store.undo_step_current);
     set_object_prev_step(p, 0);
     set_object_fixed(p, fixed_ ? 1 : 0);
@@ -808,6 +798,7 @@ Outcome DrawingReader::line_record(uint8_t t) {
     LineRecord r;
     if (!read_line_record(in_, r) || !marker_ok()) return damaged;
     if (!all_finite(r.x1, r.y1, r.x2, r.y2)) return unreadable();
+    if (!holds_file_values(r, false)) return damaged;
     const TPointD a = shift({r.x1, r.y1}), b = shift({r.x2, r.y2});
     auto inside = [](TPointD p) { return inside_drawing_range(p.x) && inside_drawing_range(p.y); };
     if (!inside(a) || !inside(b)) {
@@ -838,6 +829,7 @@ Outcome DrawingReader::arc_record(bool long_form) {
     if (!read_arc_record(in_, long_form, r, format_) || !marker_ok()) return damaged;
     if (!all_finite(r.centre_x, r.centre_y, r.radius_x, r.radius_y, r.start_angle, r.end_angle, r.rotation))
         return unreadable();
+    if (!holds_file_values(r, false)) return damaged;
     // The angles are brought into range in steps of 360 degrees: a value far
     // beyond any drawing's would take that forever.
     if (std::fabs(r.start_angle) > max_file_angle || std::fabs(r.end_angle) > max_file_angle) {
@@ -856,8 +848,10 @@ Outcome DrawingReader::point_list_record(bool spline, bool long_form) {
     uint16_t n = 0;
     std::span<double> x(store.point_buffer_x), y(store.point_buffer_y);
     if (!read_point_list_record(in_, long_form, x, y, n, extras, format_) || !marker_ok()) return damaged;
-    for (uint16_t i = 0; i < n; ++i) {
+    for (uint16_t i = 0; i < n; ++i)
         if (!all_finite(x[i], y[i])) return unreadable();
+    if (!holds_file_values(x, y, n, false)) return damaged;
+    for (uint16_t i = 0; i < n; ++i) {
         x[i] += offset_x_;
         y[i] += offset_y_;
     }
@@ -872,6 +866,7 @@ Outcome DrawingReader::bezier_record(bool long_form) {
     BezierRecord r;
     if (!read_bezier_record(in_, long_form, r, format_) || !marker_ok()) return damaged;
     if (!all_finite(r.p[0], r.p[1], r.p[2], r.p[3])) return unreadable();
+    if (!holds_file_values(r, false)) return damaged;
     const Outcome o =
         made(add_bezier_object(attributes_, shift(r.p[0]), shift(r.p[1]), shift(r.p[2]), shift(r.p[3])));
     if (o.position > 0) apply_shape_extras(o.position, r.extras);
@@ -883,8 +878,10 @@ Outcome DrawingReader::gradient_record() {
     uint16_t n = 0;
     std::span<double> x(store.point_buffer_x), y(store.point_buffer_y);
     if (!read_gradient_record(in_, r, x, y, n, format_) || !marker_ok()) return damaged;
-    for (uint16_t i = 0; i < n; ++i) {
+    for (uint16_t i = 0; i < n; ++i)
         if (!all_finite(x[i], y[i])) return unreadable();
+    if (!holds_file_values(x, y, n, false)) return damaged;
+    for (uint16_t i = 0; i < n; ++i) {
         x[i] += offset_x_;
         y[i] += offset_y_;
     }
@@ -899,6 +896,7 @@ Outcome DrawingReader::text_record() {
     TextRecord r;
     if (!read_text_record(in_, r) || !marker_ok()) return damaged;
     if (!all_finite(r.x, r.y, r.height, r.second_size, r.angle)) return unreadable();
+    if (!holds_file_values(r, false)) return damaged;
     const TPointD at = shift({r.x, r.y});
     return made(
         add_text_object(attributes_, r.text, r.font_name, at.x, at.y, r.height, r.second_size, r.angle, r.style));
@@ -910,6 +908,7 @@ Outcome DrawingReader::flowing_text_record() {
     if (!read_flowing_text_record(in_, r, n, state.text.text_lines, state.text.text_line_styles) || !marker_ok())
         return damaged;
     if (!all_finite(r.x, r.y, r.height, r.box_width, r.angle)) return unreadable();
+    if (!holds_file_values(r, false)) return damaged;
     const TPointD at = shift({r.x, r.y});
     const FlowingTextAttributesRecord& a = flow_attributes_;
     return made(add_flowing_text_object(attributes_, r.font_name, n, at.x, at.y, r.box_width, r.height, r.angle,
@@ -921,7 +920,7 @@ Outcome DrawingReader::group_start_record() {
     GroupRecord r;
     // A start that cannot be read makes no group, and so none to close: its
     // end is then ignored rather than left without a start.
-    if (!read_group_record(in_, r) || !marker_ok()) return damaged;
+    if (!read_group_record(in_, r) || !marker_ok() || !holds_file_values(r, false)) return damaged;
     state.selection.selection_box = TBox{r.box.min_x + offset_x_, r.box.min_y + offset_y_, r.box.max_x + offset_x_,
                                r.box.max_y + offset_y_};
     state.attributes.next_group_name = r.name;
@@ -966,7 +965,8 @@ Outcome DrawingReader::picture_record(bool axis_parallel) {
     PictureRecord r;
     if (!read_picture_record(in_, axis_parallel, r, format_) || !marker_ok()) return damaged;
     if (!all_finite(r.a, r.b, r.c)) return unreadable();
-    if (r.data.empty()) return {};
+    if (!holds_file_values(r, false)) return damaged;
+    if (r.data.empty()) return nothing_made();
     // Kept as it is (the drawing loses nothing when saved), but not shown.
     if (picture_too_large(r.data)) ++pictures_too_large_;
     return made(
@@ -979,7 +979,8 @@ Outcome DrawingReader::raw_picture_record(bool axis_parallel) {
     // These records end with a marker in every version.
     if (!read_raw_picture_record(in_, axis_parallel, r, image) || !in_.marker()) return damaged;
     if (!all_finite(r.a, r.b, r.c)) return unreadable();
-    if (image.isNull()) return {};
+    if (!holds_file_values(r, false)) return damaged;
+    if (image.isNull()) return nothing_made();
     return made(add_bitmap_object(attributes_, 0, image, shift(r.a), shift(r.b), shift(r.c), 0));
 }
 
@@ -987,7 +988,8 @@ Outcome DrawingReader::metafile_record(bool axis_parallel) {
     PictureRecord r;
     if (!read_metafile_record(in_, axis_parallel, r) || !marker_ok()) return damaged;
     if (!all_finite(r.a, r.b, r.c)) return unreadable();
-    if (!looks_like_metafile(r.data)) return {};
+    if (!holds_file_values(r, false)) return damaged;
+    if (!looks_like_metafile(r.data)) return nothing_made();
     // The metafile joins the step of the whole drawing.
     return made(add_metafile_object(attributes_, 0, std::move(r.data), shift(r.a), shift(r.b), shift(r.c)));
 }
@@ -996,6 +998,7 @@ Outcome DrawingReader::dimension_record(bool legacy) {
     DimensionRecord r;
     if (!read_dimension_record(in_, legacy, r) || !marker_ok()) return damaged;
     if (!all_finite(r.p1, r.p2, r.p3, r.p4, r.text_position)) return unreadable();
+    if (!holds_file_values(r, false)) return damaged;
     state.tool.measure_text = r.measure_text;
     apply_dimension_record(r, legacy, dimension_settings_);
     settle_dimension_pens(dimension_settings_);
@@ -1041,12 +1044,14 @@ Outcome DrawingReader::layer_protection_record() {
 
 Outcome DrawingReader::palette_record() {
     const uint8_t n = in_.u8();
+    // No file holds more colours than the palette has: a larger count is a
+    // damaged byte, and the records it would take in are read as records.
+    if (n > palette_size) return damaged;
     std::vector<TColor> colours(n);
     for (TColor& c : colours) c = in_.u32();
     if (in_.failed || !marker_ok()) return damaged;
-    if (n <= palette_size) {
-        for (size_t k = 0; k < n; ++k) state.document.palette_colours[k + 1] = colours[k];
-    }
+    for (size_t k = 0; k < n; ++k)
+        state.document.palette_colours[k + 1] = colours[k];
     return {};
 }
 

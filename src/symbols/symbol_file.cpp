@@ -11,6 +11,7 @@
 #include "files/drawing_records.h"
 #include "files/drawing_sections.h"
 #include "files/object_records.h"
+#include "files/record_probe.h"
 #include "mainwindow/layer_commands.h"
 #include "model/edits/creators.h"
 #include "model/geometry/drawing_range.h"
@@ -53,9 +54,6 @@ bool all_finite(T... v) {
 
 constexpr float max_file_angle = 100000;
 
-// The records an addition can stand before in a symbol's bytes.
-constexpr std::string_view symbol_text_record_tags = "TDGeMbfakXx";
-
 // Textures are at most 1024 pixels square.
 bool usable_texture(const QImage& picture) {
     return !picture.isNull() && picture.width() == picture.height() && picture.width() >= 8 &&
@@ -84,6 +82,16 @@ public:
 private:
     void record(uint8_t tag);
     void created(int32_t p);
+    void unreadable() { ++result_.left_out.unreadable; }
+    void beyond_range() { ++result_.left_out.beyond_range; }
+    // What stands at `at` is no record that reads whole: damaged bytes.
+    // The reading goes on at the next place whose records read whole;
+    // false when there is none (the rest is lost).
+    bool mend(size_t at);
+    // The place inside the record at `at` (ending at `end`; `next_whole`:
+    // the records after it read whole) from which the records it ran on
+    // over read whole, when a length of it was hit.
+    std::optional<size_t> swallowed(size_t at, size_t end, bool object, bool next_whole, bool names_ok);
     NewObjectAttributes polygon_attributes() const;
     void apply_extras(int32_t p, const ShapeExtras& e);
     int16_t map_texture(int16_t n) const;
@@ -104,10 +112,12 @@ private:
 
     ByteReader in_;
     FileFormat format_;
+    RecordProbe probe_{RecordCarrier::symbol, format_};
     std::array<uint8_t, symbol_file_pen_count + 1> pen_map_{};
     size_t mapped_pens_ = 0;
     std::vector<int16_t> texture_map_{0};  // file texture k -> drawing texture number (0: dropped)
     int32_t open_groups_ = 0;
+    bool last_was_addition_ = false, after_addition_ = false;  // the record before was an addition
     GroupBoxes group_boxes_;
     FlowingTextAttributesRecord flow_;
     SymbolReadResult result_;
@@ -123,7 +133,12 @@ private:
 // The object takes the step first: whatever fails after, it goes with the
 // step when the command is taken back.
 void SymbolReader::created(int32_t p) {
-    if (p <= 0) return;
+    // A record read whole whose values make no object (a circle of no
+    // radius, a picture that is none): left out, and said.
+    if (p <= 0) {
+        ++result_.left_out.damaged;
+        return;
+    }
     stamp_new_object(p);
     set_object_selected(p, 1);
     const TObjectKind kind = get_object_kind(p);
@@ -153,7 +168,7 @@ void SymbolReader::apply_extras(int32_t p, const ShapeExtras& e) {
 void SymbolReader::line(uint8_t t) {
     LineRecord r;
     if (!read_line_record(in_, r)) return;
-    if (!all_finite(r.x1, r.y1, r.x2, r.y2)) return;
+    if (!all_finite(r.x1, r.y1, r.x2, r.y2)) return unreadable();
     settle_line_style(attributes_);
     const int32_t p = add_line_object(attributes_, r.x1, r.y1, r.x2, r.y2);
     if (p > 0 && t != tag::line) set_object_kind(p, line_kind_of(t));
@@ -163,8 +178,9 @@ void SymbolReader::line(uint8_t t) {
 void SymbolReader::arc(bool long_form) {
     ArcRecord r;
     if (!read_arc_record(in_, long_form, r, format_)) return;
-    if (!all_finite(r.centre_x, r.centre_y, r.radius_x, r.radius_y, r.start_angle, r.end_angle, r.rotation)) return;
-    if (std::fabs(r.start_angle) > max_file_angle || std::fabs(r.end_angle) > max_file_angle) return;
+    if (!all_finite(r.centre_x, r.centre_y, r.radius_x, r.radius_y, r.start_angle, r.end_angle, r.rotation))
+        return unreadable();
+    if (std::fabs(r.start_angle) > max_file_angle || std::fabs(r.end_angle) > max_file_angle) return beyond_range();
     const int32_t p = add_arc_object(attributes_, r.centre_x, r.centre_y, r.radius_x, r.radius_y, r.start_angle,
                                      r.end_angle, r.rotation);
     if (p > 0) apply_extras(p, r.extras);
@@ -177,7 +193,7 @@ void SymbolReader::point_list(bool spline, bool long_form) {
     std::span<double> x(store.point_buffer_x), y(store.point_buffer_y);
     if (!read_point_list_record(in_, long_form, x, y, n, extras, format_)) return;
     for (uint16_t i = 0; i < n; ++i)
-        if (!all_finite(x[i], y[i])) return;
+        if (!all_finite(x[i], y[i])) return unreadable();
     store.point_count = n;
     const int32_t p = spline ? add_spline_object(attributes_) : add_polygon_object(polygon_attributes());
     store.point_count = 0;
@@ -188,7 +204,7 @@ void SymbolReader::point_list(bool spline, bool long_form) {
 void SymbolReader::bezier(bool long_form) {
     BezierRecord r;
     if (!read_bezier_record(in_, long_form, r, format_)) return;
-    if (!all_finite(r.p[0], r.p[1], r.p[2], r.p[3])) return;
+    if (!all_finite(r.p[0], r.p[1], r.p[2], r.p[3])) return unreadable();
     const int32_t p = add_bezier_object(attributes_, r.p[0], r.p[1], r.p[2], r.p[3]);
     if (p > 0) apply_extras(p, r.extras);
     created(p);
@@ -200,7 +216,7 @@ void SymbolReader::gradient() {
     std::span<double> x(store.point_buffer_x), y(store.point_buffer_y);
     if (!read_gradient_record(in_, r, x, y, n, format_)) return;
     for (uint16_t i = 0; i < n; ++i)
-        if (!all_finite(x[i], y[i])) return;
+        if (!all_finite(x[i], y[i])) return unreadable();
     store.point_count = n;
     const int32_t p = add_gradient_object(attributes_, r.gradient_code, r.colour_1, r.colour_2, false, false);
     store.point_count = 0;
@@ -215,7 +231,7 @@ void SymbolReader::gradient() {
 void SymbolReader::text() {
     TextRecord r;
     if (!read_text_record(in_, r)) return;
-    if (!all_finite(r.x, r.y, r.height, r.second_size, r.angle)) return;
+    if (!all_finite(r.x, r.y, r.height, r.second_size, r.angle)) return unreadable();
     created(add_text_object(attributes_, r.text, r.font_name, r.x, r.y, r.height, r.second_size, r.angle, r.style));
 }
 
@@ -226,8 +242,9 @@ void SymbolReader::flowing_text() {
     const uint8_t saved_count = state.text.text_line_count;
     FlowingTextRecord r;
     int n = 0;
-    if (read_flowing_text_record(in_, r, n, state.text.text_lines, state.text.text_line_styles) &&
-        all_finite(r.x, r.y, r.height, r.box_width, r.angle)) {
+    const bool read = read_flowing_text_record(in_, r, n, state.text.text_lines, state.text.text_line_styles);
+    if (read && !all_finite(r.x, r.y, r.height, r.box_width, r.angle)) unreadable();
+    if (read && all_finite(r.x, r.y, r.height, r.box_width, r.angle)) {
         created(add_flowing_text_object(attributes_, r.font_name, n, r.x, r.y, r.box_width, r.height, r.angle,
                                         r.alignment, flow_.second_colour, flow_.gradient_code, flow_.direction_3d,
                                         flow_.depth_3d, flow_.line_spacing));
@@ -268,21 +285,24 @@ void SymbolReader::picture(bool axis_parallel) {
     QImage image;
     if (!read_raw_picture_record(in_, axis_parallel, r, image)) return;
     const uint8_t mode = format_.has_picture_mode() ? in_.u8() : 0;
-    if (in_.failed || !all_finite(r.a, r.b, r.c) || image.isNull()) return;
+    if (in_.failed) return;
+    if (!all_finite(r.a, r.b, r.c)) return unreadable();
+    if (image.isNull()) return created(0);
     created(add_bitmap_object(attributes_, 0, image, r.a, r.b, r.c, mode));
 }
 
 void SymbolReader::metafile(bool axis_parallel) {
     PictureRecord r;
     if (!read_metafile_record(in_, axis_parallel, r)) return;
-    if (!all_finite(r.a, r.b, r.c) || !looks_like_metafile(r.data)) return;
+    if (!all_finite(r.a, r.b, r.c)) return unreadable();
+    if (!looks_like_metafile(r.data)) return created(0);
     created(add_metafile_object(attributes_, 0, std::move(r.data), r.a, r.b, r.c));
 }
 
 void SymbolReader::dimension(bool legacy) {
     DimensionRecord r;
     if (!read_dimension_record(in_, legacy, r)) return;
-    if (!all_finite(r.p1, r.p2, r.p3, r.p4, r.text_position)) return;
+    if (!all_finite(r.p1, r.p2, r.p3, r.p4, r.text_position)) return unreadable();
     state.tool.measure_text = r.measure_text;
     apply_dimension_record(r, legacy, dimension_settings_);
     settle_dimension_pens(dimension_settings_);
@@ -380,26 +400,100 @@ void SymbolReader::record(uint8_t t) {
         case tag::dimension: dimension(false); return;
         case tag::texture_png:
         case tag::texture_jpeg: texture(t); return;
-        default: return;  // a byte without fields ("{|}" after 'd' among them)
+        case tag::stray_marker:  // the marker the flowing text's attributes keep in every carrier
+            in_.skip(2);
+            return;
+        default: return;  // a byte without fields
     }
+}
+
+// A record is taken where it reads whole with the object records after it
+// (the symbol's records have no markers to tell where one ends): bytes that
+// only happen to read as a record, the rest of a damaged one among them,
+// are none.
+constexpr int objects_read_ahead = 2;
+
+bool SymbolReader::mend(size_t at) {
+    in_.failed = false;
+    for (size_t q = at + 1; q < in_.size(); ++q) {
+        if (!probe_.reads_whole(in_, q, objects_read_ahead, true)) continue;
+        // Bytes an addition holds and nothing else are what is left of a
+        // damaged one, whose rest is counted already: no object was there.
+        // A byte out of their range among them, none beside another, was
+        // hit too (as the reading of a damaged addition takes it).
+        bool addition_bytes = after_addition_;
+        bool out_before = true;
+        for (size_t k = at; k < q && addition_bytes; ++k) {
+            const int b = in_.peek(k);
+            const bool out = b < 0x20 || b > 0x3F;
+            addition_bytes = !(out && out_before);
+            out_before = out;
+        }
+        // One byte that is no record, the records after it whole, was put
+        // in or changed: nothing was lost, unless it ended a group.
+        const bool put_in = q == at + 1 && open_groups_ == 0;
+        if (!addition_bytes && !put_in) {
+            // What the damaged record's additions held goes with it (the record is told).
+            in_.forget_rests();
+            ++result_.left_out.damaged;
+        } else {
+            in_.begin_record();  // a record of no known kind: the rests before it were its own
+        }
+        in_.seek(q);
+        return true;
+    }
+    // The data ends before a record reads whole again.
+    in_.forget_rests();
+    ++result_.left_out.cut_short;
+    in_.seek(in_.size());
+    return false;
+}
+
+// A record holding names or texts up to this long is looked through for
+// records it ran on over; a longer one only where what follows it is none.
+constexpr size_t most_bytes_looked_through = 1024;
+
+std::optional<size_t> SymbolReader::swallowed(size_t at, size_t end, bool object, bool next_whole, bool names_ok) {
+    if (end <= at + 1) return std::nullopt;
+    const int t = in_.peek(at);
+    // Names and texts carry their lengths: one hit runs the record on over
+    // those after it (the textures' pictures excepted, whose bytes may read
+    // as anything).
+    const bool named = t != tag::texture_png && t != tag::texture_jpeg &&
+                       symbol_text_record_tags.find(char(t)) != std::string_view::npos;
+    if (next_whole && (!named || names_ok || end - at > most_bytes_looked_through)) return std::nullopt;
+    // Records whose bytes read whole from a place inside it on, past its
+    // end, an object among them inside it (or what follows it is none):
+    // bytes at its end that merely lead into the records after it are not.
+    for (size_t q = at + 1; q < end; ++q)
+        if (probe_.reads_whole(in_, q, objects_read_ahead, true) && probe_.reached() > end &&
+            (!next_whole || probe_.first_object_end() <= end))
+            return q;
+    if (next_whole || !object) return std::nullopt;
+    // What follows it reads as no record, but does after it read with
+    // another object's tag: the tag was hit.
+    for (const uint8_t other : object_record_tags) {
+        if (other == t) continue;
+        const std::optional<size_t> e = probe_.record_end(in_, at, object, other);
+        if (e && object && probe_.reads_whole(in_, *e, objects_read_ahead, true)) return e;
+    }
+    return std::nullopt;
 }
 
 SymbolReadResult SymbolReader::run() {
     bool ended = false;
     while (!in_.at_end()) {
+        const size_t at = in_.pos();
         const uint8_t t = in_.u8();
-        if (t == tag::end) {
-            ended = true;
-            break;
-        }
+        after_addition_ = last_was_addition_;
+        last_was_addition_ = t == tag::addition;
         if (t == tag::addition) {
             // The rest of a text of the next record. A damaged one costs
             // its rest only: the reading goes on after its own bytes.
-            const size_t at = in_.pos();
             Addition a;
             if (!in_.read_addition(a)) {
                 in_.failed = false;
-                in_.seek(at);
+                in_.seek(at + 1);
                 in_.skip_damaged_addition(symbol_text_record_tags);
             } else if (a.target != AdditionTarget::next_record) {
                 in_.lose_rest();  // a symbol has no layers to name
@@ -407,10 +501,51 @@ SymbolReadResult SymbolReader::run() {
             continue;
         }
         // The tag of an addition hit: its rest is lost, the record after it comes.
-        if (in_.skip_addition_of_hit_tag(symbol_text_record_tags)) continue;
+        if (t != tag::end && in_.skip_addition_of_hit_tag(symbol_text_record_tags)) continue;
+        in_.seek(at);
+        // Where the object after it is damaged, the record reads whole on
+        // its own with numbers a drawing holds.
+        const bool ahead = probe_.reads_whole(in_, at, objects_read_ahead, false);
+        if (!ahead && !probe_.reads_whole(in_, at, 1, true)) {
+            // A byte of no known kind before records that read whole: a
+            // record of no known kind, which takes the rests before it
+            // (outside a group: a group's end hit would go unsaid).
+            bool object = false;
+            if (open_groups_ == 0 && probe_.record_end(in_, at, object) && probe_.fieldless() &&
+                probe_.reads_whole(in_, at + 1, objects_read_ahead, false)) {
+                in_.seek(at + 1);
+                in_.begin_record();
+                continue;
+            }
+            if (!mend(at)) break;
+            continue;
+        }
+        // The records after it read whole to an object where the look
+        // ahead went past it.
+        const size_t end = probe_.first_end();
+        const bool object = probe_.first_is_object(), names_ok = probe_.first_names_ok();
+        const bool next_whole = (ahead && !probe_.cut_short()) || probe_.reads_whole(in_, end, 1, false);
+        // A length of the record hit, so that it ran on over those after
+        // it: it is told, they come in.
+        if (const std::optional<size_t> q = swallowed(at, end, object, next_whole, names_ok)) {
+            in_.forget_rests();
+            ++result_.left_out.damaged;
+            in_.seek(*q);
+            continue;
+        }
+        in_.u8();
+        if (t == tag::end) {
+            ended = true;
+            break;
+        }
         in_.begin_record();
         record(t);
-        if (in_.failed) break;
+        if (in_.failed) {
+            // Read whole on trial, it fails here only where memory does:
+            // the reading goes on after it.
+            in_.failed = false;
+            if (!mend(at)) break;
+        }
     }
     if (in_.failed) in_.forget_rests();
     in_.end_records();
@@ -481,6 +616,14 @@ bool read_symbol_header(std::string_view bytes, std::string_view ext, SymbolHead
     in.seek(ext == ".SY2" ? 16 : 14);
     if (has_preview(h.magic)) {
         h.preview = std::string(in.blob());
+        // The preview's length is the BMP file's own size: where the two
+        // differ, or the picture is none, one of them was damaged and the
+        // records may stand elsewhere.
+        if (!h.preview.empty()) {
+            ByteReader bmp(h.preview);
+            const bool bmp_magic = bmp.u8() == 'B' && bmp.u8() == 'M';
+            h.preview_damaged = !bmp_magic || bmp.u32() != h.preview.size() || bmp.failed;
+        }
         in.u8();  // flag byte
     }
     const uint8_t n = in.u8();
@@ -530,6 +673,8 @@ SymbolReadResult insert_symbol_bytes(std::string_view bytes, std::string_view ex
         result = reader.run();
     }
     result.scale = header.scale;
+    // What the damaged header may have cost cannot be counted: the symbol is told as damaged.
+    if (header.preview_damaged && result.status == SymbolReadStatus::ok) result.status = SymbolReadStatus::incomplete;
     state.selection.first_picked_pos = result.first_position;
     if (result.status == SymbolReadStatus::ok) state.document.symbol_just_inserted = 1;
     return result;
@@ -551,7 +696,7 @@ namespace {
 std::string read_message(const SymbolReadResult& r, const std::string* path) {
     // The texts that came in shorter than the file held them, as the
     // drawing's reading tells them.
-    LeftOut texts;
+    LeftOut texts = r.left_out;
     texts.rests_lost = r.rests_lost;
     const std::string shorter = left_out_message(texts, "eingefügt");
     const std::string after = shorter.empty() ? std::string() : "\r" + shorter;

@@ -24,6 +24,8 @@
 
 #include <QImage>
 
+#include "model/geometry/drawing_range.h"
+
 namespace zk {
 
 enum class SymbolMagic : uint8_t { none, zelkora, nimbrl, ombrix, qvr97 };
@@ -48,6 +50,7 @@ struct SymbolHeader {
     std::vector<double> pen_widths;  // mm, pens 1..n of the file
     double scale = 100;              // a stored 0 reads as 100
     size_t records_at = 0;           // offset of the first record
+    bool preview_damaged = false;    // the preview's length is not the BMP file's own
 };
 // False for a wrong magic or a header cut short.
 bool read_symbol_header(std::string_view bytes, std::string_view upper_ext, SymbolHeader& header);
@@ -73,6 +76,9 @@ struct SymbolReadResult {
     int32_t objects_created = 0;
     // Texts that came in shorter than the file held them (see LeftOut).
     int32_t rests_lost = 0;
+    // Objects the file held that did not come in: damaged bytes (mended
+    // past), values that make no object, cut off where the data ends.
+    LeftOut left_out;
 };
 
 // Reads the symbol into the drawing: new objects, selected, stamped with the

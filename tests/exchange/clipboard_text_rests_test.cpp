@@ -51,7 +51,8 @@ TEST_F(ClipboardTextRests, EveryRestLandsOnItsOwnRecordOnly) {
         std::vector<std::string> told;
         if (!row.complete)
             told.push_back(
-                "Der Inhalt der Zwischenablage ist unvollständig oder beschädigt. Eingefügt wurde, was lesbar war.");
+                "Der Inhalt der Zwischenablage ist unvollständig oder beschädigt. Eingefügt wurde, was lesbar war.\r"
+                "1 Objekt am Ende der unvollständigen Datei wurde nicht eingefügt.");
         else if (row.rest_lost)
             told.push_back(
                 "Aus der Zwischenablage wurde nicht alles eingefügt:\rDer Rest eines langen Textes war beschädigt "

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include <QFile>
 #include <QImage>
@@ -473,7 +474,17 @@ TEST(SymbolFile, AFlowingTextTurnedFarBeyondOneTurnIsSetWithinOneTurn) {
     const std::string input = f.readAll().toStdString();
     ASSERT_EQ(input.size(), 1635u);
     ASSERT_EQ(input[0], 0) << "picks \".ZKS\"";
-    const std::string_view bytes = std::string_view(input).substr(1);
+    // Its place and sizes were far below any a drawing holds (7.7e-90 mm),
+    // and no record followed it, which reads as damaged bytes: set as a
+    // drawing holds them, the angle as found, and the end after it.
+    const size_t record = 405, record_end = 451;
+    std::string file = input.substr(1, record_end) + "Z";
+    ASSERT_EQ(file[record], 'D');
+    const double place[2] = {10, 20};
+    const float sizes[2] = {5, 50};
+    std::memcpy(&file[record + 1], place, sizeof place);
+    std::memcpy(&file[record + 17], sizes, sizeof sizes);
+    const std::string_view bytes = file;
     symbol_drawing();
     symbol_preview_of(bytes, ".ZKS");
     begin_undo_step();

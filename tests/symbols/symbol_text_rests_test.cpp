@@ -25,7 +25,9 @@ TEST(SymbolTextRests, EveryRestLandsOnItsOwnRecordOnly) {
         EXPECT_EQ(test::rest_row_texts(), row.texts);
         std::string told;
         if (!row.complete)
-            told = "Die Symboldatei ist unvollständig oder beschädigt:\rx.zks\rEingefügt wurde, was lesbar war.";
+            told =
+                "Die Symboldatei ist unvollständig oder beschädigt:\rx.zks\rEingefügt wurde, was lesbar war.\r"
+                "1 Objekt am Ende der unvollständigen Datei wurde nicht eingefügt.";
         else if (row.rest_lost)
             told = "Aus der Symboldatei wurde nicht alles eingefügt:\rx.zks\rDer Rest eines langen Textes war "
                    "beschädigt und wurde nicht eingefügt: Der Text endet, wo sein eigener Datensatz endet.";

@@ -1,0 +1,398 @@
+#include "files/record_probe.h"
+
+#include <cmath>
+#include <span>
+
+#include "files/drawing_records.h"
+#include "model/geometry/drawing_range.h"
+#include "model/state/state.h"
+#include "model/store/object_store.h"
+
+namespace zk {
+
+namespace {
+
+// Far beyond the drawing's range: no file of the program holds a number
+// this large (one beyond the range, but not this far, is read and told).
+constexpr double most_file_value = 1e12;
+
+// A number as the program keeps one: 0 or not below 1e-30 in size, and
+// below most_file_value when asked.
+bool value(double v, bool bounded) {
+    const double a = std::fabs(v);
+    return std::isfinite(v) && (a == 0 || a >= 1e-30) && (!bounded || a < most_file_value);
+}
+
+bool point(TPointD p, bool bounded) { return value(p.x, bounded) && value(p.y, bounded); }
+
+// An angle: any size (one far beyond a turn is brought into it, or told),
+// but 0 or not below 1e-30 (a float's bytes shifted by one mostly read as
+// far smaller).
+bool angle(float a) { return std::isfinite(a) && (a == 0 || std::fabs(a) >= 1e-30f); }
+
+// A float field of a size (a height, a width, an overshoot): a number the
+// program keeps, 0 or not below a billionth (and inside the drawing's range
+// when asked). The
+// bytes of anything else mostly read as far smaller or larger numbers.
+bool size_field(float v, bool bounded) {
+    const float a = std::fabs(v);
+    return std::isfinite(v) && (a == 0 || a >= 1e-9f) && (!bounded || a < float(drawing_range));
+}
+
+// A name (a font's, a group's, a hatch's) or a text as the program mostly
+// writes one: no control character, a font's of a length a font's name has.
+// The numbers of records a name ran on over, its length hit, mostly hold
+// such bytes (a text that holds one is only looked at closer).
+bool name_ok(const std::string& name, size_t most = 255) {
+    if (name.size() > most) return false;
+    for (const char c : name)
+        if (uint8_t(c) < 0x20) return false;
+    return true;
+}
+constexpr size_t most_font_name = 96;  // 32 characters of three bytes
+
+}  // namespace
+
+bool plausible_file_value(double v) { return value(v, true); }
+
+bool holds_file_values(const LineRecord& r, bool bounded) {
+    return point({r.x1, r.y1}, bounded) && point({r.x2, r.y2}, bounded);
+}
+
+bool holds_file_values(const ArcRecord& r, bool bounded) {
+    return point({r.centre_x, r.centre_y}, bounded) && point({r.radius_x, r.radius_y}, bounded) &&
+           angle(r.start_angle) && angle(r.end_angle) && angle(r.rotation);
+}
+
+bool holds_file_values(const BezierRecord& r, bool bounded) {
+    for (const TPointD& p : r.p)
+        if (!point(p, bounded)) return false;
+    return true;
+}
+
+bool holds_file_values(const TextRecord& r, bool bounded) {
+    return point({r.x, r.y}, bounded) && size_field(r.height, bounded) && size_field(r.second_size, bounded) &&
+           angle(r.angle);
+}
+
+bool holds_file_values(const FlowingTextRecord& r, bool bounded) {
+    return point({r.x, r.y}, bounded) && size_field(r.height, bounded) && size_field(r.box_width, bounded) &&
+           angle(r.angle);
+}
+
+bool holds_file_values(const GroupRecord& r, bool bounded) {
+    // Its box: coordinates; in a search, its low corner below its high one
+    // (a box not set holds 1e6 low and -1e6 high, moved as the drawing is).
+    const TBox& b = r.box;
+    const bool ordered = b.min_x <= b.max_x && b.min_y <= b.max_y;
+    const bool not_set = std::fabs(b.max_x - b.min_x + 2e6) < 1 && std::fabs(b.max_y - b.min_y + 2e6) < 1;
+    return point({b.min_x, b.min_y}, bounded) && point({b.max_x, b.max_y}, bounded) && (!bounded || ordered || not_set);
+}
+
+bool holds_file_values(const DimensionRecord& r, bool bounded) {
+    const bool sizes = size_field(r.text_height, bounded) && size_field(r.terminator_size, bounded) &&
+                       size_field(r.line_overshoot, bounded) && size_field(r.ext_line_overshoot, bounded) &&
+                       size_field(r.ext_line_length, bounded) && size_field(r.tolerance_text_height, bounded);
+    return sizes && point(r.p1, bounded) && point(r.p2, bounded) && point(r.p3, bounded) && point(r.p4, bounded) &&
+           point(r.text_position, bounded);
+}
+
+bool holds_file_values(const PictureRecord& r, bool bounded) {
+    return point(r.a, bounded) && point(r.b, bounded) && point(r.c, bounded);
+}
+
+bool holds_file_values(std::span<const double> x, std::span<const double> y, uint16_t n, bool bounded) {
+    for (uint16_t i = 0; i < n; ++i)
+        if (!value(x[i], bounded) || !value(y[i], bounded)) return false;
+    return true;
+}
+
+RecordProbe::RecordProbe(RecordCarrier carrier, const FileFormat& format) : carrier_(carrier), format_(format) {}
+
+std::optional<size_t> RecordProbe::record_end(const ByteReader& in, size_t at, bool& object, int forced_tag) {
+    ByteReader p = in.probe(at);
+    fieldless_ = false;
+    names_ok_ = true;
+    const std::optional<size_t> end = record_end_in(p, at, object, forced_tag);
+    ran_out_ = !end && p.failed && p.at_end();
+    return end;
+}
+
+std::optional<size_t> RecordProbe::record_end_in(ByteReader& p, size_t at, bool& object, int forced_tag) {
+    object = false;
+    if (p.at_end()) return std::nullopt;
+    const bool markers = carrier_ == RecordCarrier::drawing_file && format_.has_markers();
+    const uint8_t t = forced_tag >= 0 ? (p.u8(), uint8_t(forced_tag)) : p.u8();
+    // Without markers, the symbol's reader passes a damaged addition (its
+    // rest told) and reads on after it: so does the probe.
+    if (carrier_ == RecordCarrier::symbol) {
+        if (t != tag::end && t != tag::addition && p.skip_addition_of_hit_tag(symbol_text_record_tags)) return p.pos();
+        if (t == tag::addition && !p.probe(p.pos()).skim_addition()) {
+            p.skip_damaged_addition(symbol_text_record_tags);
+            return p.pos() > at ? std::optional<size_t>(p.pos()) : std::nullopt;
+        }
+    }
+    // The record's end: its marker read where the carrier has them.
+    const auto ended = [&](bool ok) -> std::optional<size_t> {
+        if (!ok || p.failed) return std::nullopt;
+        if (markers && !p.marker()) return std::nullopt;
+        return p.pos();
+    };
+    // A byte the symbol's reader knows no record of: it passes over it.
+    const auto fieldless = [&] {
+        fieldless_ = true;
+        return std::optional<size_t>(at + 1);
+    };
+    const auto made = [&](bool ok) {
+        object = true;
+        return ended(ok);
+    };
+    const auto blob_ok = [&] {
+        const uint32_t n = p.u32();
+        return !p.failed && n <= p.remaining() && p.skip(n);
+    };
+    if (x_.empty()) {
+        x_.resize(point_buffer_capacity);
+        y_.resize(point_buffer_capacity);
+        lines_.resize(state.text.text_lines.size());
+        styles_.resize(state.text.text_line_styles.size());
+    }
+    std::span<double> x(x_), y(y_);
+    uint16_t n = 0;
+    const auto points_ok = [&] { return holds_file_values(x, y, n, bounded_); };
+    // A point list's count and first point, `ahead` bytes after the count,
+    // judged before the whole list is read: bytes of anything else mostly
+    // read as a count of thousands of points, or a first point of no drawing.
+    const auto first_point_ok = [&](size_t ahead) {
+        ByteReader q = p.probe(p.pos());
+        const size_t count = q.u16();
+        if (q.failed || count * 16 + ahead > q.remaining()) {
+            p.skip(p.remaining() + 1);  // the data's end cuts it short
+            return false;
+        }
+        if (count == 0) return true;
+        q.skip(ahead);
+        const double px = q.f64(), py = q.f64();
+        return value(px, bounded_) && value(py, bounded_);
+    };
+    const bool drawing = carrier_ == RecordCarrier::drawing_file;
+    // The records that set the state for the objects after them: no marker.
+    const auto state_record = [&] { return p.failed ? std::nullopt : std::optional<size_t>(p.pos()); };
+    switch (t) {
+        case tag::end: return p.pos();
+        case tag::colour: p.u32(); return state_record();
+        case tag::pen:
+        case tag::line_style: p.u8(); return state_record();
+        case tag::layer:
+        case tag::sub_layer:
+        case tag::legacy_byte:
+            if (!drawing) return fieldless();
+            p.u8();
+            return state_record();
+        case tag::fixed:
+            if (!drawing) return fieldless();
+            // Another byte than 0 or 1 is the next tag.
+            if (const uint8_t v = p.u8(); v != 0 && v != 1 && !p.failed) p.seek(p.pos() - 1);
+            return state_record();
+        case tag::stray_marker:
+            if (p.u8() != '|' || p.u8() != '}' || p.failed) return std::nullopt;
+            return p.pos();
+        case tag::addition: return p.skim_addition() ? ended(true) : std::nullopt;
+        case tag::line:
+        case tag::hatch_line:
+        case tag::wall_line:
+        case tag::wall_aux_line: {
+            LineRecord r;
+            return made(read_line_record(p, r) && holds_file_values(r, bounded_));
+        }
+        case tag::arc:
+        case tag::arc_long: {
+            ArcRecord r;
+            const bool ok = read_arc_record(p, t == tag::arc_long, r, format_);
+            names_ok_ = name_ok(r.extras.hatch_name);
+            return made(ok && holds_file_values(r, bounded_));
+        }
+        case tag::polygon:
+        case tag::polygon_long:
+        case tag::spline:
+        case tag::spline_long: {
+            ShapeExtras extras;
+            const bool long_form = t == tag::polygon_long || t == tag::spline_long;
+            if (!first_point_ok(0)) return made(false);
+            const bool ok = read_point_list_record(p, long_form, x, y, n, extras, format_);
+            names_ok_ = name_ok(extras.hatch_name);
+            return made(ok && points_ok());
+        }
+        case tag::bezier:
+        case tag::bezier_long: {
+            BezierRecord r;
+            const bool ok = read_bezier_record(p, t == tag::bezier_long, r, format_);
+            names_ok_ = name_ok(r.extras.hatch_name);
+            return made(ok && holds_file_values(r, bounded_));
+        }
+        case tag::gradient: {
+            GradientRecord r;
+            if (!first_point_ok(1 + 4 + 4)) return made(false);
+            const bool ok = read_gradient_record(p, r, x, y, n, format_);
+            return made(ok && points_ok());
+        }
+        case tag::text: {
+            TextRecord r;
+            const bool ok = read_text_record(p, r);
+            names_ok_ = name_ok(r.font_name, most_font_name) && name_ok(r.text);
+            return made(ok && holds_file_values(r, bounded_));
+        }
+        case tag::flowing_text_attributes: {
+            FlowingTextAttributesRecord r;
+            return ended(read_flowing_text_attributes_record(p, r));
+        }
+        case tag::flowing_text: {
+            FlowingTextRecord r;
+            int lines = 0;
+            const bool ok = read_flowing_text_record(p, r, lines, lines_, styles_);
+            names_ok_ = name_ok(r.font_name, most_font_name);
+            for (int k = 1; k <= lines && ok && size_t(k) < lines_.size(); ++k)
+                names_ok_ = names_ok_ && name_ok(lines_[size_t(k)]);
+            return made(ok && holds_file_values(r, bounded_));
+        }
+        case tag::group_start: {
+            GroupRecord r;
+            const bool ok = read_group_record(p, r);
+            names_ok_ = name_ok(r.name);
+            return made(ok && holds_file_values(r, bounded_));
+        }
+        case tag::group_end: return made(true);
+        case tag::picture:
+        case tag::picture_free:
+        case tag::raw_picture:
+        case tag::raw_picture_free: {
+            const bool axis_parallel = t == tag::picture || t == tag::raw_picture;
+            const bool raw = !drawing || t == tag::raw_picture || t == tag::raw_picture_free;
+            if (!drawing && (t == tag::raw_picture || t == tag::raw_picture_free)) return fieldless();
+            if (drawing && !raw && !format_.pictures_inline()) return std::nullopt;
+            PictureRecord r;
+            if (axis_parallel) {
+                r.a.x = p.f64();
+                r.a.y = p.f64();
+                r.b.x = p.f64();
+                r.c.y = p.f64();
+                r.b.y = r.a.y;
+                r.c.x = r.a.x;
+            } else {
+                r.a = p.point();
+                r.b = p.point();
+                r.c = p.point();
+            }
+            bool ok = !p.failed && holds_file_values(r, bounded_);
+            if (raw) {
+                const size_t w = p.u16(), h = p.u16();
+                ok = ok && !p.failed && w * 3 <= 32768 && w * 3 * h <= p.remaining() && p.skip(w * 3 * h);
+                // The mode follows raw rows in the symbol file, where its format has it.
+                if (!drawing && format_.has_picture_mode()) p.u8();
+                // In the drawing file these records end with a marker in every version.
+                if (drawing) {
+                    object = true;
+                    return ok && !p.failed && p.marker() ? std::optional<size_t>(p.pos()) : std::nullopt;
+                }
+                return made(ok);
+            }
+            ok = ok && blob_ok();
+            if (format_.has_picture_mode()) p.u8();
+            return made(ok);
+        }
+        case tag::metafile:
+        case tag::metafile_free: {
+            PictureRecord r;
+            const bool ok = read_metafile_record(p, t == tag::metafile, r);
+            return made(ok && holds_file_values(r, bounded_) && looks_like_metafile(r.data));
+        }
+        case tag::dimension_switch_6: {
+            uint8_t v = 0;
+            return ended(read_dimension_switch_record(p, v));
+        }
+        case tag::dimension_pens: {
+            uint8_t a = 0, b = 0;
+            return ended(read_dimension_pens_record(p, a, b));
+        }
+        case tag::dimension:
+        case tag::legacy_dimension: {
+            DimensionRecord r;
+            const bool ok = read_dimension_record(p, t == tag::legacy_dimension, r);
+            names_ok_ = name_ok(r.font_name, most_font_name) && name_ok(r.measure_text) && name_ok(r.tolerance_1) &&
+                        name_ok(r.tolerance_2);
+            return made(ok && holds_file_values(r, bounded_));
+        }
+        case tag::texture_png:
+        case tag::texture_jpeg: {
+            p.short_bytes();
+            return ended(!p.failed && blob_ok());
+        }
+        case tag::named_view:
+            if (!drawing) return fieldless();
+            p.short_bytes();
+            return ended(blob_ok());
+        case tag::drawing_info:
+            if (!drawing) return fieldless();
+            for (int k = 0; k < format_.drawing_info_count() && !p.failed; ++k)
+                p.bytes(p.u16());
+            return ended(true);
+        case tag::layer_protection:
+            if (!drawing) return fieldless();
+            p.skip(size_t(layer_count) * (sub_layer_count + 1));
+            return ended(true);
+        case tag::palette: {
+            if (!drawing) return fieldless();
+            const uint8_t n = p.u8();
+            p.skip(size_t(n) * 4);
+            return ended(n <= palette_size);
+        }
+        case tag::origins:
+            if (!drawing) return fieldless();
+            p.skip(4 * 8 + 2 * 4);
+            return ended(true);
+        default: return drawing ? std::nullopt : fieldless();
+    }
+}
+
+bool RecordProbe::reads_whole(const ByteReader& in, size_t at, int objects, bool bounded, int most_records) {
+    bounded_ = bounded;
+    reached_ = first_object_end_ = first_end_ = at;
+    cut_short_ = false;
+    first_object_ = false;
+    first_names_ok_ = true;
+    const bool markers = carrier_ == RecordCarrier::drawing_file && format_.has_markers();
+    int found = 0;
+    for (int k = 0; k < most_records; ++k) {
+        if (at >= in.size()) return false;
+        ByteReader p = in.probe(at);
+        const uint8_t t = uint8_t(p.u8());
+        // The end: anywhere in a file with markers, else only as the last byte.
+        if (t == tag::end) return markers || at + 1 == in.size();
+        bool object = false;
+        const std::optional<size_t> end = record_end(in, at, object);
+        // A record the data's end cuts short after whole ones: the data
+        // was cut there, what came before reads whole.
+        if (!end && ran_out_ && found > 0) return cut_short_ = true;
+        if (!end || *end <= at) return false;
+        // The program writes no byte of no known kind: one stands where
+        // damage is. No search may take a place with one, nor stand where
+        // one is due; past others it holds the object before it whole, or
+        // was put in before the first.
+        if (fieldless_ && (bounded || k == 0)) return false;
+        if (fieldless_ && found > 0) return cut_short_ = true;
+        reached_ = *end;
+        if (k == 0) {
+            first_end_ = *end;
+            first_object_ = object;
+            first_names_ok_ = names_ok_;
+        }
+        if (object && found == 0) first_object_end_ = *end;
+        if (object && ++found >= objects) return true;
+        at = *end;
+    }
+    // As many records as were asked for read whole: where one is due that
+    // is enough; a search needs an object among them.
+    return found > 0 || !bounded;
+}
+
+}  // namespace zk
