@@ -560,14 +560,19 @@ void DrawingReader::after_damage(uint8_t tag, size_t record_start, Outcome::Kind
     }
 }
 
+constexpr size_t most_fields_looked_through = size_t(64) << 10;
+
 bool DrawingReader::swallowed_records(size_t marker_at) {
     if (marker_at <= record_from_ || marker_at > in_.size()) return false;
     const size_t here = in_.pos();
     in_.seek(marker_at);
     std::string_view fields = in_.bytes_before(record_from_);
     in_.seek(here);
-    // A record that crossed into the next window of a streamed file.
+    // A record that crossed into the next window of a streamed file: one
+    // of short fields (a long one is a picture's or an addition's, whose
+    // lengths are no names').
     if (fields.size() != marker_at - record_from_) {
+        if (marker_at - record_from_ > most_fields_looked_through) return false;
         ByteReader p = in_.probe(record_from_);
         fields = p.bytes(marker_at - record_from_);
         in_.after_probe();
