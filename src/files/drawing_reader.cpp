@@ -232,9 +232,7 @@ private:
     GroupBoxes group_boxes_;
     int view_slot_ = 0;
     FlowingTextAttributesRecord flow_attributes_;
-    int last_percent_ = -1;
     int pictures_too_large_ = 0;
-    // Point and line buffers for the records a probe reads.
     // Objects left out: read whole but lying beyond the drawing's range or
     // holding values that are no numbers, or cut off by the end of the file.
     LeftOut left_out_;
