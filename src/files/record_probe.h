@@ -3,10 +3,11 @@
 // trial, the drawing left as it is: one mending for every carrier of them.
 // A record reads whole where its fields come out as a file of the program
 // holds them (numbers a drawing holds, counts and lengths the bytes back)
-// and, in the drawing file, its marker follows. A carrier without markers (the symbol file and the
-// clipboard) is judged by the records after it as well: a place whose bytes
-// happen to read as one record, but are none, seldom has another whole
-// object after it.
+// and, in the drawing file, its marker follows. A carrier without markers
+// (the symbol file and the clipboard) is judged by the records after it as
+// well: a place whose bytes happen to read as one record, but are none,
+// seldom has another whole object after it. A byte of no known kind, which
+// the program never writes, ends such a run.
 //
 //   RecordCarrier        which file's records: their tags and their markers
 //   RecordProbe          record_end, reads_whole
@@ -44,7 +45,9 @@ public:
     // byte. At most `most_records` records are read. `bounded`: their
     // numbers not far beyond the drawing's range either; a search through
     // damaged bytes asks it, a record where one is due need not (what lies
-    // beyond the range is told as such).
+    // beyond the range is told as such). Where one is due, an object followed
+    // by a byte of no known kind or by a record the data's end cuts short
+    // reads whole (cut_short), and so do `most_records` records without one.
     bool reads_whole(const ByteReader& in, size_t at, int objects, bool bounded, int most_records = 64);
     // Whether the last record_end read a byte the symbol's reader knows no record of.
     bool fieldless() const { return fieldless_; }
