@@ -53,8 +53,6 @@ constexpr size_t most_font_name = 96;  // 32 characters of three bytes
 
 }  // namespace
 
-bool plausible_file_value(double v) { return value(v, true); }
-
 bool holds_file_values(const LineRecord& r, bool bounded) {
     return point({r.x1, r.y1}, bounded) && point({r.x2, r.y2}, bounded);
 }
@@ -147,6 +145,11 @@ std::optional<size_t> RecordProbe::record_end_in(ByteReader& p, size_t at, bool&
         object = true;
         return ended(ok);
     };
+    // An arc or a curve: its values, and the name of its hatch.
+    const auto shape = [&](bool ok, const auto& r) {
+        names_ok_ = name_ok(r.extras.hatch_name);
+        return made(ok && holds_file_values(r, bounded_));
+    };
     const auto blob_ok = [&] {
         const uint32_t n = p.u32();
         return !p.failed && n <= p.remaining() && p.skip(n);
@@ -208,9 +211,7 @@ std::optional<size_t> RecordProbe::record_end_in(ByteReader& p, size_t at, bool&
         case tag::arc:
         case tag::arc_long: {
             ArcRecord r;
-            const bool ok = read_arc_record(p, t == tag::arc_long, r, format_);
-            names_ok_ = name_ok(r.extras.hatch_name);
-            return made(ok && holds_file_values(r, bounded_));
+            return shape(read_arc_record(p, t == tag::arc_long, r, format_), r);
         }
         case tag::polygon:
         case tag::polygon_long:
@@ -226,9 +227,7 @@ std::optional<size_t> RecordProbe::record_end_in(ByteReader& p, size_t at, bool&
         case tag::bezier:
         case tag::bezier_long: {
             BezierRecord r;
-            const bool ok = read_bezier_record(p, t == tag::bezier_long, r, format_);
-            names_ok_ = name_ok(r.extras.hatch_name);
-            return made(ok && holds_file_values(r, bounded_));
+            return shape(read_bezier_record(p, t == tag::bezier_long, r, format_), r);
         }
         case tag::gradient: {
             GradientRecord r;

@@ -81,10 +81,6 @@ private:
     std::vector<std::string> lines_, styles_;
 };
 
-// A coordinate, length or size a file of the program holds: a number not
-// far beyond the drawing's range, 0 or not below 1e-30 in size (the bytes of
-// anything else read as a number are mostly far beyond one end or the other).
-bool plausible_file_value(double v);
 
 // Whether the values of a record read whole are such as the program writes:
 // coordinates neither absurdly small nor beyond any number, sizes and angles

@@ -206,7 +206,7 @@ void memory_shortage_safe_point(const char* where, unsigned long saves_before) n
 }
 
 void command_ended(const char* where, unsigned long saves_before) noexcept {
-    // Part of the command's work: a shortage met here is the command's too.
+    // Still the command's work: a shortage met here is the command's too.
     try {
         draw_rulers_if_stale();
     } catch (...) {

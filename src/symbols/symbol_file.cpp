@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 #include <QFile>
 
@@ -117,7 +118,7 @@ private:
     size_t mapped_pens_ = 0;
     std::vector<int16_t> texture_map_{0};  // file texture k -> drawing texture number (0: dropped)
     int32_t open_groups_ = 0;
-    bool last_was_addition_ = false, after_addition_ = false;  // the record before was an addition
+    size_t addition_end_ = SIZE_MAX;  // where the last addition's bytes end
     GroupBoxes group_boxes_;
     FlowingTextAttributesRecord flow_;
     SymbolReadResult result_;
@@ -421,7 +422,7 @@ bool SymbolReader::mend(size_t at) {
         // damaged one, whose rest is counted already: no object was there.
         // A byte out of their range among them, none beside another, was
         // hit too (as the reading of a damaged addition takes it).
-        bool addition_bytes = after_addition_;
+        bool addition_bytes = at == addition_end_;
         bool out_before = true;
         for (size_t k = at; k < q && addition_bytes; ++k) {
             const int b = in_.peek(k);
@@ -485,8 +486,6 @@ SymbolReadResult SymbolReader::run() {
     while (!in_.at_end()) {
         const size_t at = in_.pos();
         const uint8_t t = in_.u8();
-        after_addition_ = last_was_addition_;
-        last_was_addition_ = t == tag::addition;
         if (t == tag::addition) {
             // The rest of a text of the next record. A damaged one costs
             // its rest only: the reading goes on after its own bytes.
@@ -498,6 +497,7 @@ SymbolReadResult SymbolReader::run() {
             } else if (a.target != AdditionTarget::next_record) {
                 in_.lose_rest();  // a symbol has no layers to name
             }
+            addition_end_ = in_.pos();
             continue;
         }
         // The tag of an addition hit: its rest is lost, the record after it comes.
