@@ -20,6 +20,7 @@
 #include <QStackedWidget>
 #include <QStringList>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QVariant>
 #include <QWidget>
 
@@ -128,6 +129,9 @@ private:
             k.index = s->currentIndex();
         } else if (auto* label = qobject_cast<QLabel*>(w)) {
             k.text = label->text();
+        } else if (qobject_cast<QTextBrowser*>(w)) {
+            // A browser shows the page of its source; written back as text it
+            // would show an old page under the new page's name.
         } else if (!part_of_another(w)) {
             const QMetaProperty user = w->metaObject()->userProperty();
             if (user.isValid() && user.isWritable()) k.value = user.read(w);
