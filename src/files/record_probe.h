@@ -81,7 +81,6 @@ private:
     std::vector<std::string> lines_, styles_;
 };
 
-
 // Whether the values of a record read whole are such as the program writes:
 // coordinates neither absurdly small nor beyond any number, sizes and angles
 // of a drawing (texts and names may hold any character). Damaged bytes

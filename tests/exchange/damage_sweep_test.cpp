@@ -106,19 +106,19 @@ std::vector<Row> single_byte_rows(const std::string& b, size_t from, size_t to, 
 }
 
 // Copies with 2 to 8 bytes hit at random places of [from, to).
-std::vector<Row> scattered_rows(const std::string& b, size_t from, size_t to, int copies, unsigned seed) {
-    std::mt19937 dice(seed);
+std::vector<Row> copies_hit_at_random(const std::string& b, size_t from, size_t to, int copies, unsigned seed) {
+    std::mt19937 generator(seed);
     std::vector<Row> rows;
     for (int c = 0; c < copies; ++c) {
         std::string out = b;
         std::string name = "copy " + std::to_string(c) + ":";
-        const int hits = std::uniform_int_distribution<int>(2, 8)(dice);
+        const int hits = std::uniform_int_distribution<int>(2, 8)(generator);
         for (int h = 0; h < hits; ++h) {
             const size_t end = std::min(to, out.size());
             if (end <= from) break;
-            const size_t k = std::uniform_int_distribution<size_t>(from, end - 1)(dice);
-            const int how = std::uniform_int_distribution<int>(0, 2)(dice);
-            const char v = char(std::uniform_int_distribution<int>(0, 255)(dice));
+            const size_t k = std::uniform_int_distribution<size_t>(from, end - 1)(generator);
+            const int how = std::uniform_int_distribution<int>(0, 2)(generator);
+            const char v = char(std::uniform_int_distribution<int>(0, 255)(generator));
             if (how == 0) {
                 out.erase(k, 1);
                 name += " -" + std::to_string(k);
@@ -235,7 +235,7 @@ protected:
         EXPECT_GE(total(whole.kinds), 30) << carrier;
         Tally t;
         std::vector<Row> rows = single_byte_rows(bytes, from, to, every);
-        for (Row& r : scattered_rows(bytes, from, to, 2000, 4711))
+        for (Row& r : copies_hit_at_random(bytes, from, to, 2000, 4711))
             rows.push_back(std::move(r));
         const std::string only = qEnvironmentVariable("ZK_DAMAGE_ROW").toStdString();
         for (const Row& row : rows) {
