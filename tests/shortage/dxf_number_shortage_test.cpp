@@ -65,6 +65,9 @@ protected:
         counted::disarm();
         test::reset_model();
         take_shown_messages();
+        // The import runs within a command, as its menu row runs it: a
+        // shortage it meets is that command's, not the start's.
+        note_command_begun();
     }
     void TearDown() override {
         counted::disarm();
