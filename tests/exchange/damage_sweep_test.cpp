@@ -211,14 +211,18 @@ protected:
             r.said.push_back(std::move(m));
         return r;
     }
-    Read pasted(const std::string& bytes) {
-        empty_drawing();
-        take_shown_messages();
+    // Ctrl+V on the window with `bytes` on the clipboard, into the drawing as it stands.
+    void press_ctrl_v(const std::string& bytes) {
         auto* data = new QMimeData;
         data->setData(own_clipboard_mime, QByteArray(bytes.data(), qsizetype(bytes.size())));
         set_clipboard_data(data);
         QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
         QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), &press);
+    }
+    Read pasted(const std::string& bytes) {
+        empty_drawing();
+        take_shown_messages();
+        press_ctrl_v(bytes);
         Read r;
         r.kinds = kinds_from(1);
         r.said = take_shown_messages();
@@ -439,6 +443,34 @@ TEST_F(DamageSweep, TheDamageUsersMetIsToldAndNothingIsMadeUp) {
     // The group's start and end: one object to the user.
     judge(whole_file, {"a byte of the outer group's start gone", group_gone, {lost(1) + "geladen."}, 2},
           drawing_file(group_gone));
+}
+
+// Undo right after a damaged paste takes back what came in and nothing
+// else; redo brings it again; the next paste, of whole bytes, says nothing
+// of the damage before it.
+TEST_F(DamageSweep, UndoAfterADamagedPasteTakesBackWhatCameIn) {
+    empty_drawing();
+    begin_undo_step();
+    stamp_new_object(add_line_object(test::current_in(0), 4800, 4800, 4900, 4800));
+    end_undo_step(store.undo_step_current);
+    ASSERT_EQ(symbol.substr(12843, 4), "pHYs");
+    std::string a_and_6 = symbol;
+    a_and_6.insert(12944, "6");
+    a_and_6.insert(12843, "A");
+    take_shown_messages();
+
+    press_ctrl_v(a_and_6);
+    EXPECT_EQ(total(kinds_from(1)), 1 + 35);
+    EXPECT_EQ(take_shown_messages(),
+              std::vector<std::string>{"Aus der Zwischenablage wurde nicht alles eingefügt:\r1 beschädigtes Objekt "
+                                       "(fehlende oder widersprüchliche Angaben) wurde nicht eingefügt."});
+    window->action("Undo1")->trigger();
+    EXPECT_EQ(kinds_from(1), (Kinds{{int(kind_line), 1}}));
+    window->action("Redo1")->trigger();
+    EXPECT_EQ(total(kinds_from(1)), 1 + 35);
+    press_ctrl_v(symbol);
+    EXPECT_EQ(total(kinds_from(1)), 1 + 35 + 36);
+    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
 }
 
 }  // namespace
