@@ -327,6 +327,12 @@ bool ByteReader::skim_addition() {
 }
 
 void ByteReader::pass_over(uint8_t lo, uint8_t hi, uint8_t except) {
+    RunMemo::Run* run = runs_ ? &runs_->runs[lo == 0x20 ? 0 : 1] : nullptr;
+    if (run && run->lo == lo && run->hi == hi && run->except == except && pos_ >= run->from && pos_ < run->to) {
+        pos_ = run->to;
+        return;
+    }
+    const size_t from = pos_;
     while (have(1)) {
         const char* p = window_.data() + (pos_ - base_);
         const size_t n = window_.size() - (pos_ - base_);
@@ -336,24 +342,40 @@ void ByteReader::pass_over(uint8_t lo, uint8_t hi, uint8_t except) {
             if (c < lo || c > hi || c == except) break;
         }
         pos_ += i;
-        if (i < n) return;
+        if (i < n) break;
     }
+    if (run) *run = {from, pos_, lo, hi, except};
 }
 
 void ByteReader::skip_damaged_addition(std::string_view follows) {
     ++tally.lost;
     failed = false;
-    // Past the addition's bytes; true when its '.' ended them (a '.' that
-    // more of them follow lies inside).
-    const auto to_dot = [this] {
-        for (;;) {
-            pass_over(0x20, 0x3F, '.');
-            if (at_end() || peek(pos_) != '.') return false;
-            ++pos_;
-            if (!dot_inside()) return true;
-        }
-    };
     if (to_dot() || at_end()) return;
+    const size_t first_out = pos_;
+    // Every start whose bytes reach this one ends where the last did.
+    if (runs_ && runs_->out_at == first_out && runs_->out_follows == follows.data()) {
+        seek(runs_->out_end);
+        return;
+    }
+    after_first_out(follows);
+    failed = false;
+    if (runs_) {
+        runs_->out_at = first_out;
+        runs_->out_end = pos_;
+        runs_->out_follows = follows.data();
+    }
+}
+
+bool ByteReader::to_dot() {
+    for (;;) {
+        pass_over(0x20, 0x3F, '.');
+        if (at_end() || peek(pos_) != '.') return false;
+        ++pos_;
+        if (!dot_inside()) return true;
+    }
+}
+
+void ByteReader::after_first_out(std::string_view follows) {
     const size_t first_out = pos_;
     // What leads the next record: a marker (a byte of it may be damaged),
     // the opening of another addition.

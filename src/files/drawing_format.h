@@ -284,6 +284,22 @@ public:
     virtual void release() = 0;
 };
 
+// The runs of an addition's bytes a reader and its probes passed over: a
+// mending that tries every place inside a long run (each place there reads
+// as an addition whose tag was hit) passes the run once, not once a place.
+struct RunMemo {
+    // The last run passed over in each range: a start inside it ends at its end.
+    struct Run {
+        size_t from = 0, to = 0;
+        uint8_t lo = 0, hi = 0, except = 0;
+    };
+    Run runs[2];
+    // The last damaged addition followed past its first byte out of range:
+    // where it ended, for every start that reaches that byte.
+    size_t out_at = SIZE_MAX, out_end = 0;
+    const char* out_follows = nullptr;
+};
+
 // Reads from a byte range, or streams from a source through a window; a read
 // past the end delivers zeros and sets `failed`, which stays set until
 // cleared. Positions count from the start of all the bytes. Views it gives
@@ -300,6 +316,14 @@ public:
     bool at_end() const { return pos_ >= size_; }
     void seek(size_t p) { pos_ = p <= size_ ? p : size_; }
     bool failed = false;
+    // Where the bytes read so far end: the position, or where the first
+    // read that failed began (a failed read moves to the end).
+    size_t reached() const { return failed ? stopped_ : pos_; }
+    // Bytes passed over unread (skip) since the reader was made.
+    size_t skipped() const { return skipped_; }
+    // Runs of an addition's bytes are remembered there, by this reader and
+    // the probes made from it (none: each is passed byte by byte).
+    void remember_runs(RunMemo* memo) { runs_ = memo; }
     // Lets a source drop the windows it no longer needs: the caller holds
     // no view any more.
     void release_views() {
@@ -324,6 +348,7 @@ public:
     // n bytes, or an empty view and `failed` when fewer remain.
     std::string_view bytes(size_t n) {
         if (n > remaining() || !have(n)) {
+            if (!failed) stopped_ = pos_;
             pos_ = size_;
             failed = true;
             return {};
@@ -334,11 +359,13 @@ public:
     }
     bool skip(size_t n) {
         if (n > remaining()) {
+            if (!failed) stopped_ = pos_;
             pos_ = size_;
             failed = true;
             return false;
         }
         pos_ += n;
+        skipped_ += n;
         return true;
     }
     // Short string as UTF-8, with its addition's rest when one came.
@@ -404,6 +431,7 @@ public:
         p.base_ = base_;
         p.size_ = size_;
         p.source_ = source_;
+        p.runs_ = runs_;
         p.pos_ = at <= size_ ? at : size_;
         return p;
     }
@@ -456,6 +484,7 @@ private:
     }
     template <class T>
     T fail() {
+        if (!failed) stopped_ = pos_;
         pos_ = size_;
         failed = true;
         return T{};
@@ -496,6 +525,12 @@ private:
     bool dot_inside();
     // Past the bytes from lo to hi other than `except`.
     void pass_over(uint8_t lo, uint8_t hi, uint8_t except);
+    // Past an addition's bytes; true when its '.' ended them (a '.' that
+    // more of them follow lies inside).
+    bool to_dot();
+    // The damaged addition's end from its first byte out of range on (see
+    // skip_damaged_addition).
+    void after_first_out(std::string_view follows);
     uint32_t field_ = 0;
     std::vector<Addition> rests_;
     std::vector<bool> taken_;
@@ -505,7 +540,10 @@ private:
     size_t base_ = 0;
     size_t pos_ = 0;
     size_t size_ = 0;
+    size_t stopped_ = 0;
+    size_t skipped_ = 0;
     ByteSource* source_ = nullptr;
+    RunMemo* runs_ = nullptr;
 };
 
 // Reads byte by byte up to and including the next "{|}"; a byte that does not

@@ -123,9 +123,13 @@ bool parse_settings_sections(ByteReader& in, const FileFormat& format, SettingsS
 class DrawingReader {
 public:
     DrawingReader(std::string_view bytes, std::string folder, LoadSession& session)
-        : in_(bytes), folder_(std::move(folder)), session_(session) {}
+        : in_(bytes), folder_(std::move(folder)), session_(session) {
+        in_.remember_runs(&runs_);
+    }
     DrawingReader(ByteSource& source, std::string folder, LoadSession& session)
-        : in_(source), folder_(std::move(folder)), session_(session) {}
+        : in_(source), folder_(std::move(folder)), session_(session) {
+        in_.remember_runs(&runs_);
+    }
     bool run();
     // The store could not grow: what was read is kept whole (groups closed,
     // the settings of the window back) and saved as the emergency copy. A
@@ -169,6 +173,11 @@ private:
     // could not be read: an addition whose tag was hit, a record just
     // after it, or else what the marker scan passes over, counted.
     void after_damage(uint8_t tag, size_t record_start, Outcome::Kind kind);
+    // Whether the bytes from `from` up to `to` end in an addition's bytes
+    // and its '.', at least as many of them as there are other bytes before.
+    bool addition_rest_before(size_t from, size_t to);
+    // Where the last damaged addition's bytes were passed (none: SIZE_MAX).
+    size_t damaged_addition_end_ = SIZE_MAX;
     void state_byte_record(uint8_t tag);
     Outcome line_record(uint8_t tag);
     Outcome arc_record(bool long_form);
@@ -218,6 +227,7 @@ private:
     TPointD shift(TPointD p) const { return {p.x + offset_x_, p.y + offset_y_}; }
 
     ByteReader in_;
+    RunMemo runs_;
     std::string folder_;
     LoadSession& session_;
     FileFormat format_;
@@ -491,6 +501,10 @@ void DrawingReader::record_loop() {
 // How far before the marker a damaged record's end is looked for: a record
 // between is mostly small, and a damaged long one is not searched through.
 constexpr size_t most_bytes_searched = size_t(1) << 20;
+// What the search may spend on the records it tries: a few times the bytes
+// it passes, and a start. Only bytes made to keep it busy (places that each
+// read as a long record) reach it: the reading then goes on at the marker.
+constexpr size_t search_work_start = size_t(4) << 20, search_work_per_byte = 64;
 
 void DrawingReader::after_damage(uint8_t tag, size_t record_start, Outcome::Kind kind) {
     in_.failed = false;
@@ -528,7 +542,12 @@ void DrawingReader::after_damage(uint8_t tag, size_t record_start, Outcome::Kind
         const size_t marker_end = in_.pos();
         const size_t from =
             marker_end - record_start > most_bytes_searched ? marker_end - most_bytes_searched : record_start;
+        const size_t work_before = probe_.work();
         for (size_t q = from; q + 3 < marker_end; ++q) {
+            if (probe_.work() - work_before > search_work_start + search_work_per_byte * (q - from)) {
+                in_.seek(marker_end);
+                break;
+            }
             if (!reads_whole(q)) continue;
             in_.seek(q);
             break;
@@ -541,7 +560,12 @@ void DrawingReader::after_damage(uint8_t tag, size_t record_start, Outcome::Kind
     // A record of another kind that fails may be an object whose tag was
     // hit. Where the record after the tag reads whole, the tag was put in.
     const bool tag_put_in = in_.pos() == record_start;
-    const bool lost_record = !tag_put_in && (object_tag(tag) || tag == tag::group_start ||
+    // Where a damaged addition ended at damaged bytes (zeroed, say) that the
+    // rest of its own bytes follow up to its '.': no record was there, only
+    // the addition's rest, which is told already.
+    const bool rest_of_addition = found && kind == Outcome::unknown && record_start - 1 == damaged_addition_end_ &&
+                                  in_.pos() >= record_start + 3 && addition_rest_before(record_start - 1, in_.pos() - 3);
+    const bool lost_record = !tag_put_in && !rest_of_addition && (object_tag(tag) || tag == tag::group_start ||
                                              (kind == Outcome::unknown && in_.pos() - record_start > 3) ||
                                              (kind == Outcome::damaged && object_tag_hit(record_start - 1)));
     if (kind == Outcome::unknown && !lost_record)
@@ -556,6 +580,18 @@ void DrawingReader::after_damage(uint8_t tag, size_t record_start, Outcome::Kind
         // The reading goes on after the record; the object it held is told.
         ++left_out_.damaged;
     }
+}
+
+bool DrawingReader::addition_rest_before(size_t from, size_t to) {
+    const size_t here = in_.pos();
+    size_t k = to;
+    if (k > from && in_.peek(k - 1) == '.') {
+        --k;
+        while (k > from && in_.peek(k - 1) >= 0x20 && in_.peek(k - 1) <= 0x3F) --k;
+    }
+    in_.seek(here);
+    // The addition's own bytes are at least as many as the damaged ones before them.
+    return k < to && to - 1 - k >= k - from;
 }
 
 constexpr size_t most_fields_looked_through = size_t(64) << 10;
@@ -1092,6 +1128,7 @@ Outcome DrawingReader::addition_record() {
         in_.seek(at);
         in_.skip_damaged_addition(drawing_text_record_tags);
         pass_marker();
+        damaged_addition_end_ = in_.pos();
         return {};
     }
     // Whole, but without its marker (or part of it): the next record follows.

@@ -1,5 +1,6 @@
 #include "files/record_probe.h"
 
+#include <algorithm>
 #include <cmath>
 #include <span>
 
@@ -16,27 +17,43 @@ namespace {
 // this large (one beyond the range, but not this far, is read and told).
 constexpr double most_file_value = 1e12;
 
+// How values are judged: `bounded` as above; `no_number_whole`: a value
+// that is no number, or infinite, reads too. A reader takes such a record
+// and tells its object as one of values that are no numbers, as the
+// drawing file's reader does: a symbol has no markers to show that the
+// records after it are whole, but such values come from a drawing, seldom
+// from damaged bytes (their bytes are one pattern in two thousand).
+struct Judge {
+    bool bounded = true;
+    bool no_number_whole = false;
+};
+
 // A number as the program keeps one: 0 or not below 1e-30 in size, and
 // below most_file_value when asked.
-bool value(double v, bool bounded) {
+bool value(double v, Judge j) {
+    if (!std::isfinite(v)) return j.no_number_whole;
     const double a = std::fabs(v);
-    return std::isfinite(v) && (a == 0 || a >= 1e-30) && (!bounded || a < most_file_value);
+    return (a == 0 || a >= 1e-30) && (!j.bounded || a < most_file_value);
 }
 
-bool point(TPointD p, bool bounded) { return value(p.x, bounded) && value(p.y, bounded); }
+bool point(TPointD p, Judge j) { return value(p.x, j) && value(p.y, j); }
 
 // An angle: any size (one far beyond a turn is brought into it, or told),
 // but 0 or not below 1e-30 (a float's bytes shifted by one mostly read as
 // far smaller).
-bool angle(float a) { return std::isfinite(a) && (a == 0 || std::fabs(a) >= 1e-30f); }
+bool angle(float a, Judge j) {
+    if (!std::isfinite(a)) return j.no_number_whole;
+    return a == 0 || std::fabs(a) >= 1e-30f;
+}
 
 // A float field of a size (a height, a width, an overshoot): a number the
 // program keeps, 0 or not below a billionth (and inside the drawing's range
 // when asked). The
 // bytes of anything else mostly read as far smaller or larger numbers.
-bool size_field(float v, bool bounded) {
+bool size_field(float v, Judge j) {
+    if (!std::isfinite(v)) return j.no_number_whole;
     const float a = std::fabs(v);
-    return std::isfinite(v) && (a == 0 || a >= 1e-9f) && (!bounded || a < float(drawing_range));
+    return (a == 0 || a >= 1e-9f) && (!j.bounded || a < float(drawing_range));
 }
 
 // A name (a font's, a group's, a hatch's) or a text as the program mostly
@@ -51,74 +68,126 @@ bool name_ok(const std::string& name, size_t most = 255) {
 }
 constexpr size_t most_font_name = 96;  // 32 characters of three bytes
 
-}  // namespace
+// The places tried that are kept at most: a mending's, or a few near each other.
+constexpr size_t most_kept = size_t(1) << 16;
 
-bool holds_file_values(const LineRecord& r, bool bounded) {
-    return point({r.x1, r.y1}, bounded) && point({r.x2, r.y2}, bounded);
+bool holds(const LineRecord& r, Judge j) { return point({r.x1, r.y1}, j) && point({r.x2, r.y2}, j); }
+
+bool holds(const ArcRecord& r, Judge j) {
+    return point({r.centre_x, r.centre_y}, j) && point({r.radius_x, r.radius_y}, j) && angle(r.start_angle, j) &&
+           angle(r.end_angle, j) && angle(r.rotation, j);
 }
 
-bool holds_file_values(const ArcRecord& r, bool bounded) {
-    return point({r.centre_x, r.centre_y}, bounded) && point({r.radius_x, r.radius_y}, bounded) &&
-           angle(r.start_angle) && angle(r.end_angle) && angle(r.rotation);
-}
-
-bool holds_file_values(const BezierRecord& r, bool bounded) {
+bool holds(const BezierRecord& r, Judge j) {
     for (const TPointD& p : r.p)
-        if (!point(p, bounded)) return false;
+        if (!point(p, j)) return false;
     return true;
 }
 
-bool holds_file_values(const TextRecord& r, bool bounded) {
-    return point({r.x, r.y}, bounded) && size_field(r.height, bounded) && size_field(r.second_size, bounded) &&
-           angle(r.angle);
+bool holds(const TextRecord& r, Judge j) {
+    return point({r.x, r.y}, j) && size_field(r.height, j) && size_field(r.second_size, j) && angle(r.angle, j);
 }
 
-bool holds_file_values(const FlowingTextRecord& r, bool bounded) {
-    return point({r.x, r.y}, bounded) && size_field(r.height, bounded) && size_field(r.box_width, bounded) &&
-           angle(r.angle);
+bool holds(const FlowingTextRecord& r, Judge j) {
+    return point({r.x, r.y}, j) && size_field(r.height, j) && size_field(r.box_width, j) && angle(r.angle, j);
 }
 
-bool holds_file_values(const GroupRecord& r, bool bounded) {
+bool holds(const GroupRecord& r, Judge j) {
     // Its box: coordinates; in a search, its low corner below its high one
     // (a box not set holds 1e6 low and -1e6 high, moved as the drawing is).
     const TBox& b = r.box;
     const bool ordered = b.min_x <= b.max_x && b.min_y <= b.max_y;
     const bool not_set = std::fabs(b.max_x - b.min_x + 2e6) < 1 && std::fabs(b.max_y - b.min_y + 2e6) < 1;
-    return point({b.min_x, b.min_y}, bounded) && point({b.max_x, b.max_y}, bounded) && (!bounded || ordered || not_set);
+    return point({b.min_x, b.min_y}, j) && point({b.max_x, b.max_y}, j) && (!j.bounded || ordered || not_set);
 }
 
-bool holds_file_values(const DimensionRecord& r, bool bounded) {
-    const bool sizes = size_field(r.text_height, bounded) && size_field(r.terminator_size, bounded) &&
-                       size_field(r.line_overshoot, bounded) && size_field(r.ext_line_overshoot, bounded) &&
-                       size_field(r.ext_line_length, bounded) && size_field(r.tolerance_text_height, bounded);
-    return sizes && point(r.p1, bounded) && point(r.p2, bounded) && point(r.p3, bounded) && point(r.p4, bounded) &&
-           point(r.text_position, bounded);
+bool holds(const DimensionRecord& r, Judge j) {
+    const bool sizes = size_field(r.text_height, j) && size_field(r.terminator_size, j) &&
+                       size_field(r.line_overshoot, j) && size_field(r.ext_line_overshoot, j) &&
+                       size_field(r.ext_line_length, j) && size_field(r.tolerance_text_height, j);
+    return sizes && point(r.p1, j) && point(r.p2, j) && point(r.p3, j) && point(r.p4, j) &&
+           point(r.text_position, j);
 }
 
-bool holds_file_values(const PictureRecord& r, bool bounded) {
-    return point(r.a, bounded) && point(r.b, bounded) && point(r.c, bounded);
-}
+bool holds(const PictureRecord& r, Judge j) { return point(r.a, j) && point(r.b, j) && point(r.c, j); }
 
-bool holds_file_values(std::span<const double> x, std::span<const double> y, uint16_t n, bool bounded) {
+bool holds(std::span<const double> x, std::span<const double> y, uint16_t n, Judge j) {
     for (uint16_t i = 0; i < n; ++i)
-        if (!value(x[i], bounded) || !value(y[i], bounded)) return false;
+        if (!value(x[i], j) || !value(y[i], j)) return false;
     return true;
+}
+
+}  // namespace
+
+bool holds_file_values(const LineRecord& r, bool bounded) { return holds(r, Judge{bounded}); }
+bool holds_file_values(const ArcRecord& r, bool bounded) { return holds(r, Judge{bounded}); }
+bool holds_file_values(const BezierRecord& r, bool bounded) { return holds(r, Judge{bounded}); }
+bool holds_file_values(const TextRecord& r, bool bounded) { return holds(r, Judge{bounded}); }
+bool holds_file_values(const FlowingTextRecord& r, bool bounded) { return holds(r, Judge{bounded}); }
+bool holds_file_values(const GroupRecord& r, bool bounded) { return holds(r, Judge{bounded}); }
+bool holds_file_values(const DimensionRecord& r, bool bounded) { return holds(r, Judge{bounded}); }
+bool holds_file_values(const PictureRecord& r, bool bounded) { return holds(r, Judge{bounded}); }
+bool holds_file_values(std::span<const double> x, std::span<const double> y, uint16_t n, bool bounded) {
+    return holds(x, y, n, Judge{bounded});
 }
 
 RecordProbe::RecordProbe(RecordCarrier carrier, const FileFormat& format) : carrier_(carrier), format_(format) {}
 
 std::optional<size_t> RecordProbe::record_end(const ByteReader& in, size_t at, bool& object, int forced_tag) {
+    const Tried r = tried(in, at, forced_tag);
+    object = r.object;
+    return r.end > 0 ? std::optional<size_t>(r.end) : std::nullopt;
+}
+
+RecordProbe::Tried RecordProbe::tried(const ByteReader& in, size_t at, int forced_tag) {
     ByteReader p = in.probe(at);
     fieldless_ = false;
     names_ok_ = true;
+    bool object = false;
     const std::optional<size_t> end = record_end_in(p, at, object, forced_tag);
     ran_out_ = !end && p.failed && p.at_end();
-    return end;
+    // What was read, not what was passed over unread (a picture's bytes).
+    const size_t read = p.reached() > at ? p.reached() - at : 0;
+    work_ += read > p.skipped() ? read - p.skipped() : 0;
+    Tried r;
+    r.end = end && *end > at ? *end : 0;
+    r.object = object;
+    r.names_ok = names_ok_;
+    r.fieldless = fieldless_;
+    r.ran_out = ran_out_;
+    return r;
+}
+
+RecordProbe::Tried RecordProbe::tried_once(const ByteReader& in, size_t at) {
+    // Only a place that holds a record's tag, or the opening of an addition
+    // whose tag was hit, costs more than a look at its byte.
+    ByteReader look = in.probe(at);
+    const int t = look.u8(), next = look.u8();
+    const auto digit = [](int b) { return b >= '0' && b <= '3'; };
+    const bool tag_byte = (t >= 'A' && t <= 'Z') || (t >= 'a' && t <= 'z') || t == tag::picture_free ||
+                          t == tag::raw_picture_free || t == tag::dimension_switch_6 || t == tag::stray_marker ||
+                          t == tag::addition;
+    const bool cheap = !tag_byte && !digit(t) && !digit(next);
+    if (cheap) return tried(in, at, -1);
+    const size_t key = at * 2 + (bounded_ ? 1 : 0);
+    if (const auto k = kept_.find(key); k != kept_.end()) {
+        fieldless_ = k->second.fieldless;
+        names_ok_ = k->second.names_ok;
+        ran_out_ = k->second.ran_out;
+        return k->second;
+    }
+    // The places of one mending, or of a few near each other, are kept; a
+    // far-off search starts afresh.
+    if (kept_.size() >= most_kept) kept_.clear();
+    const Tried r = tried(in, at, -1);
+    kept_.emplace(key, r);
+    return r;
 }
 
 std::optional<size_t> RecordProbe::record_end_in(ByteReader& p, size_t at, bool& object, int forced_tag) {
     object = false;
     if (p.at_end()) return std::nullopt;
+    const Judge judge{bounded_, carrier_ == RecordCarrier::symbol && !bounded_};
     const bool markers = carrier_ == RecordCarrier::drawing_file && format_.has_markers();
     const uint8_t t = forced_tag >= 0 ? (p.u8(), uint8_t(forced_tag)) : p.u8();
     // Without markers, the symbol's reader passes a damaged addition (its
@@ -148,7 +217,7 @@ std::optional<size_t> RecordProbe::record_end_in(ByteReader& p, size_t at, bool&
     // An arc or a curve: its values, and the name of its hatch.
     const auto shape = [&](bool ok, const auto& r) {
         names_ok_ = name_ok(r.extras.hatch_name);
-        return made(ok && holds_file_values(r, bounded_));
+        return made(ok && holds(r, judge));
     };
     const auto blob_ok = [&] {
         const uint32_t n = p.u32();
@@ -162,7 +231,7 @@ std::optional<size_t> RecordProbe::record_end_in(ByteReader& p, size_t at, bool&
     }
     std::span<double> x(x_), y(y_);
     uint16_t n = 0;
-    const auto points_ok = [&] { return holds_file_values(x, y, n, bounded_); };
+    const auto points_ok = [&] { return holds(x, y, n, judge); };
     // A point list's count and first point, `ahead` bytes after the count,
     // judged before the whole list is read: bytes of anything else mostly
     // read as a count of thousands of points, or a first point of no drawing.
@@ -176,7 +245,7 @@ std::optional<size_t> RecordProbe::record_end_in(ByteReader& p, size_t at, bool&
         if (count == 0) return true;
         q.skip(ahead);
         const double px = q.f64(), py = q.f64();
-        return value(px, bounded_) && value(py, bounded_);
+        return value(px, judge) && value(py, judge);
     };
     const bool drawing = carrier_ == RecordCarrier::drawing_file;
     // The records that set the state for the objects after them: no marker.
@@ -206,7 +275,7 @@ std::optional<size_t> RecordProbe::record_end_in(ByteReader& p, size_t at, bool&
         case tag::wall_line:
         case tag::wall_aux_line: {
             LineRecord r;
-            return made(read_line_record(p, r) && holds_file_values(r, bounded_));
+            return made(read_line_record(p, r) && holds(r, judge));
         }
         case tag::arc:
         case tag::arc_long: {
@@ -239,26 +308,40 @@ std::optional<size_t> RecordProbe::record_end_in(ByteReader& p, size_t at, bool&
             TextRecord r;
             const bool ok = read_text_record(p, r);
             names_ok_ = name_ok(r.font_name, most_font_name) && name_ok(r.text);
-            return made(ok && holds_file_values(r, bounded_));
+            return made(ok && holds(r, judge));
         }
         case tag::flowing_text_attributes: {
             FlowingTextAttributesRecord r;
             return ended(read_flowing_text_attributes_record(p, r));
         }
         case tag::flowing_text: {
+            // Its numbers before its lines: the bytes of anything else
+            // mostly read as numbers no drawing holds, and as lines of
+            // thousands of bytes.
+            {
+                ByteReader q = p.probe(p.pos());
+                FlowingTextRecord r;
+                r.x = q.f64();
+                r.y = q.f64();
+                r.height = q.f32();
+                r.box_width = q.f32();
+                r.angle = q.f32();
+                if (q.failed) p.skip(p.remaining() + 1);  // the data's end cuts it short
+                if (q.failed || !holds(r, judge)) return made(false);
+            }
             FlowingTextRecord r;
             int lines = 0;
             const bool ok = read_flowing_text_record(p, r, lines, lines_, styles_);
             names_ok_ = name_ok(r.font_name, most_font_name);
             for (int k = 1; k <= lines && ok && size_t(k) < lines_.size(); ++k)
                 names_ok_ = names_ok_ && name_ok(lines_[size_t(k)]);
-            return made(ok && holds_file_values(r, bounded_));
+            return made(ok && holds(r, judge));
         }
         case tag::group_start: {
             GroupRecord r;
             const bool ok = read_group_record(p, r);
             names_ok_ = name_ok(r.name);
-            return made(ok && holds_file_values(r, bounded_));
+            return made(ok && holds(r, judge));
         }
         case tag::group_end: return made(true);
         case tag::picture:
@@ -282,7 +365,7 @@ std::optional<size_t> RecordProbe::record_end_in(ByteReader& p, size_t at, bool&
                 r.b = p.point();
                 r.c = p.point();
             }
-            bool ok = !p.failed && holds_file_values(r, bounded_);
+            bool ok = !p.failed && holds(r, judge);
             if (raw) {
                 const size_t w = p.u16(), h = p.u16();
                 ok = ok && !p.failed && w * 3 <= 32768 && w * 3 * h <= p.remaining() && p.skip(w * 3 * h);
@@ -303,7 +386,7 @@ std::optional<size_t> RecordProbe::record_end_in(ByteReader& p, size_t at, bool&
         case tag::metafile_free: {
             PictureRecord r;
             const bool ok = read_metafile_record(p, t == tag::metafile, r);
-            return made(ok && holds_file_values(r, bounded_) && looks_like_metafile(r.data));
+            return made(ok && holds(r, judge) && looks_like_metafile(r.data));
         }
         case tag::dimension_switch_6: {
             uint8_t v = 0;
@@ -319,7 +402,7 @@ std::optional<size_t> RecordProbe::record_end_in(ByteReader& p, size_t at, bool&
             const bool ok = read_dimension_record(p, t == tag::legacy_dimension, r);
             names_ok_ = name_ok(r.font_name, most_font_name) && name_ok(r.measure_text) && name_ok(r.tolerance_1) &&
                         name_ok(r.tolerance_2);
-            return made(ok && holds_file_values(r, bounded_));
+            return made(ok && holds(r, judge));
         }
         case tag::texture_png:
         case tag::texture_jpeg: {
@@ -359,39 +442,145 @@ bool RecordProbe::reads_whole(const ByteReader& in, size_t at, int objects, bool
     cut_short_ = false;
     first_object_ = false;
     first_names_ok_ = true;
+    if (carrier_ == RecordCarrier::symbol && !bounded) return along_the_run(in, at, objects, most_records);
+    return walk(in, at, objects, bounded, most_records);
+}
+
+bool RecordProbe::walk(const ByteReader& in, size_t at, int objects, bool bounded, int most_records) {
     const bool markers = carrier_ == RecordCarrier::drawing_file && format_.has_markers();
     int found = 0;
     for (int k = 0; k < most_records; ++k) {
         if (at >= in.size()) return false;
-        ByteReader p = in.probe(at);
-        const uint8_t t = uint8_t(p.u8());
         // The end: anywhere in a file with markers, else only as the last byte.
-        if (t == tag::end) return markers || at + 1 == in.size();
-        bool object = false;
-        const std::optional<size_t> end = record_end(in, at, object);
+        if (in.probe(at).u8() == tag::end) return markers || at + 1 == in.size();
+        const Tried r = tried_once(in, at);
         // A record the data's end cuts short after whole ones: the data
         // was cut there, what came before reads whole.
-        if (!end && ran_out_ && found > 0) return cut_short_ = true;
-        if (!end || *end <= at) return false;
+        if (r.end == 0 && r.ran_out && found > 0) return cut_short_ = true;
+        if (r.end == 0) return false;
         // The program writes no byte of no known kind: one stands where
         // damage is. No search may take a place with one, nor stand where
         // one is due; past others it holds the object before it whole, or
         // was put in before the first.
-        if (fieldless_ && (bounded || k == 0)) return false;
-        if (fieldless_ && found > 0) return cut_short_ = true;
-        reached_ = *end;
+        if (r.fieldless && (bounded || k == 0)) return false;
+        if (r.fieldless && found > 0) return cut_short_ = true;
+        reached_ = r.end;
         if (k == 0) {
-            first_end_ = *end;
-            first_object_ = object;
-            first_names_ok_ = names_ok_;
+            first_end_ = r.end;
+            first_object_ = r.object;
+            first_names_ok_ = r.names_ok;
         }
-        if (object && found == 0) first_object_end_ = *end;
-        if (object && ++found >= objects) return true;
-        at = *end;
+        if (r.object && found == 0) first_object_end_ = r.end;
+        if (r.object && ++found >= objects) return true;
+        at = r.end;
     }
     // As many records as were asked for read whole: where one is due that
     // is enough; a search needs an object among them.
     return found > 0 || !bounded;
+}
+
+bool RecordProbe::along_the_run(const ByteReader& in, size_t at, int objects, int most_records) {
+    // The records before `at` are behind the reading; a place that is no
+    // record's start in the run begins a run of its own.
+    const auto starts_at = [&](size_t i) { return run_[i].start == at; };
+    size_t drop = 0;
+    while (drop < run_.size() && run_[drop].start < at) ++drop;
+    const bool inside = drop < run_.size() ? starts_at(drop) : (!run_.empty() && run_.back().record.end == at);
+    if (!inside) {
+        run_.clear();
+        run_objects_.clear();
+        run_fieldless_.clear();
+        run_tail_ = RunTail::unknown;
+        run_first_number_ = 0;
+    } else {
+        for (size_t i = 0; i < drop; ++i) run_.pop_front();
+        run_first_number_ += drop;
+        while (!run_objects_.empty() && run_objects_.front() < run_first_number_) run_objects_.pop_front();
+        while (!run_fieldless_.empty() && run_fieldless_.front() < run_first_number_) run_fieldless_.pop_front();
+    }
+    for (;;) {
+        bool whole = false;
+        if (answer_from_run(at, in.size(), objects, most_records, whole)) return whole;
+        // One more record after the run's last.
+        const size_t next = run_.empty() ? at : run_.back().record.end;
+        if (next >= in.size()) {
+            run_tail_ = RunTail::past_end;
+            continue;
+        }
+        if (in.probe(next).u8() == tag::end) {
+            run_tail_ = RunTail::end_tag;
+            continue;
+        }
+        // A run begun afresh is mostly a search's: its places are kept.
+        const Tried r = inside ? tried(in, next, -1) : tried_once(in, next);
+        if (r.end == 0) {
+            run_tail_ = RunTail::no_record;
+            run_tail_ran_out_ = r.ran_out;
+            continue;
+        }
+        const size_t number = run_first_number_ + run_.size();
+        run_.push_back({next, r});
+        if (r.object) run_objects_.push_back(number);
+        if (r.fieldless) run_fieldless_.push_back(number);
+    }
+}
+
+bool RecordProbe::answer_from_run(size_t at, size_t data_size, int objects, int most_records, bool& whole) {
+    // The reading of walk(), record by record, told from the run at once.
+    // It ends at the first of these places in the run (indexes): as many
+    // records as were asked for; the object that completes the count; a
+    // byte of no known kind after an object; the run's end, where what
+    // stands after it decides.
+    constexpr size_t none = SIZE_MAX;
+    const size_t n = run_.size();
+    if (n > 0 && run_[0].record.fieldless) {
+        whole = false;  // a byte of no known kind where one is due
+        return true;
+    }
+    const auto index = [&](size_t number) { return number - run_first_number_; };
+    const size_t most = size_t(most_records);
+    const size_t first_object = run_objects_.empty() ? none : index(run_objects_.front());
+    const size_t last_object =
+        run_objects_.size() >= size_t(objects) ? index(run_objects_[size_t(objects) - 1]) : none;
+    size_t cut = none;
+    if (first_object != none) {
+        const auto f = std::upper_bound(run_fieldless_.begin(), run_fieldless_.end(), run_objects_.front());
+        if (f != run_fieldless_.end()) cut = index(*f);
+    }
+    const size_t tail = run_tail_ == RunTail::unknown ? none : n;
+    const size_t stop = std::min({most, last_object, cut, tail});
+    if (stop == none || stop > n) return false;  // the run is too short to tell
+    size_t taken = stop;
+    if (stop == most) {
+        whole = true;
+    } else if (stop == last_object) {
+        taken = stop + 1;
+        whole = true;
+    } else if (stop == cut) {
+        whole = cut_short_ = true;
+    }
+    const size_t found = size_t(std::lower_bound(run_objects_.begin(), run_objects_.end(), run_first_number_ + taken) -
+                                run_objects_.begin());
+    if (stop == tail && stop != most) {
+        const size_t after = n > 0 ? run_.back().record.end : at;
+        switch (run_tail_) {
+            // The end tag counts only as the data's last byte.
+            case RunTail::end_tag: whole = after + 1 == data_size; break;
+            // A record the data's end cuts short after whole ones: the data
+            // was cut there, what came before reads whole.
+            case RunTail::no_record: whole = cut_short_ = run_tail_ran_out_ && found > 0; break;
+            case RunTail::past_end:
+            case RunTail::unknown: whole = false; break;
+        }
+    }
+    if (taken > 0) {
+        reached_ = run_[taken - 1].record.end;
+        first_end_ = run_[0].record.end;
+        first_object_ = run_[0].record.object;
+        first_names_ok_ = run_[0].record.names_ok;
+        if (first_object != none && first_object < taken) first_object_end_ = run_[first_object].record.end;
+    }
+    return true;
 }
 
 }  // namespace zk

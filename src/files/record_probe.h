@@ -9,14 +9,21 @@
 // seldom has another whole object after it. A byte of no known kind, which
 // the program never writes, ends such a run.
 //
+// A place is tried once at full cost: what a record read there is kept
+// (by place, and as the run of records a reading goes along), so that the
+// records after each place a mending tries, or a reading takes, are not
+// read again for every place before them.
+//
 //   RecordCarrier        which file's records: their tags and their markers
-//   RecordProbe          record_end, reads_whole
+//   RecordProbe          record_end, reads_whole, work
 //   holds_file_values    a record's values judged, for the probe and the readers
 
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "files/drawing_format.h"
@@ -31,7 +38,8 @@ enum class RecordCarrier : uint8_t {
 
 class RecordProbe {
 public:
-    // `format`: the reader's own, which it may set after this is made.
+    // `format`: the reader's own, which it may set after this is made. One
+    // probe serves the bytes of one reader.
     RecordProbe(RecordCarrier carrier, const FileFormat& format);
 
     // The place after the record whose tag stands at `at` (its marker
@@ -39,6 +47,11 @@ public:
     // record makes an object (no state record, addition or marker).
     // `forced_tag`: read as if that tag stood at `at` (a tag that was hit).
     std::optional<size_t> record_end(const ByteReader& in, size_t at, bool& object, int forced_tag = -1);
+    // The same with the numbers judged as a search judges them (`bounded`).
+    std::optional<size_t> record_end(const ByteReader& in, size_t at, bool& object, int forced_tag, bool bounded) {
+        bounded_ = bounded;
+        return record_end(in, at, object, forced_tag);
+    }
     // Whether the records from `at` on read whole: `objects` object records
     // in a row (what stands between them whole too), or every record up to
     // the end tag. Without markers the end tag counts only as the data's last
@@ -65,9 +78,28 @@ public:
     // Whether they were taken as whole up to a byte of no known kind or
     // the data's end, short of the objects asked for.
     bool cut_short() const { return cut_short_; }
+    // The bytes the records tried so far read (skipped ones not counted):
+    // what a mending has spent, held against its budget.
+    size_t work() const { return work_; }
 
 private:
+    // One record tried at a place: where it ends (0: it does not read whole).
+    struct Tried {
+        size_t end = 0;
+        bool object = false, names_ok = true, fieldless = false, ran_out = false;
+    };
+    Tried tried(const ByteReader& in, size_t at, int forced_tag);
+    // The same, kept by place (a record whose tag is none is not worth keeping).
+    Tried tried_once(const ByteReader& in, size_t at);
     std::optional<size_t> record_end_in(ByteReader& p, size_t at, bool& object, int forced_tag);
+    // reads_whole through the records kept by place.
+    bool walk(const ByteReader& in, size_t at, int objects, bool bounded, int most_records);
+    // reads_whole of a reading that goes on from record to record: the run
+    // of records read ahead is kept and grown at its end.
+    bool along_the_run(const ByteReader& in, size_t at, int objects, int most_records);
+    // What the run answers for a reading from its first record; false when it
+    // is too short to tell.
+    bool answer_from_run(size_t at, size_t data_size, int objects, int most_records, bool& whole);
 
     RecordCarrier carrier_;
     const FileFormat& format_;
@@ -79,6 +111,23 @@ private:
     // The buffers the point lists and lines read into.
     std::vector<double> x_, y_;
     std::vector<std::string> lines_, styles_;
+    size_t work_ = 0;
+    // The records tried, by place and whether bounded (place * 2 + bounded).
+    std::unordered_map<size_t, Tried> kept_;
+    // The run of whole records a reading goes along, each after the one
+    // before it, and what stands after its last: numbered from the reading's
+    // first, so that the objects and the bytes of no known kind among them
+    // are found by number.
+    struct Link {
+        size_t start = 0;
+        Tried record;
+    };
+    std::deque<Link> run_;
+    size_t run_first_number_ = 0;
+    std::deque<size_t> run_objects_, run_fieldless_;
+    enum class RunTail : uint8_t { unknown, past_end, end_tag, no_record };
+    RunTail run_tail_ = RunTail::unknown;
+    bool run_tail_ran_out_ = false;
 };
 
 // Whether the values of a record read whole are such as the program writes:

@@ -70,40 +70,40 @@ double millimetres_per_unit(uint8_t unit) {
 }
 
 // Ticks or labels of one kind along a ruler: positions s0 + i × step for
-// whole i, the ones within 0..length painted. `back` counts the steps that
-// s0 was moved back from the user origin (the label value there is 0).
+// whole i, the ones within 0..length painted; s0 lies within one step before
+// 0, or after it where the ruler's zero does. `user` is the user origin's position (its label value is 0). A user
+// origin any distance away (a file may give one far beyond the drawing)
+// leaves the ticks where they are: only the phase of the steps counts, and
+// fmod gives it exactly however far the origin lies.
 struct TickRun {
     double s0 = 0;
-    int64_t back = 0;
+    double user = 0;
 };
 
 TickRun tick_start(const ViewTransform& view, double zero_px, double user_origin, double step) {
-    TickRun run{zero_px, 0};
-    if (user_origin != 0 && step > 0 && std::isfinite(step)) {
-        run.s0 += view.pixels(user_origin);
-        if (run.s0 > 0) {
-            run.back = static_cast<int64_t>(std::ceil(run.s0 / step));
-            run.s0 -= double(run.back) * step;
-            while (run.s0 > 0) {  // rounding of the division
-                run.s0 -= step;
-                ++run.back;
-            }
-        }
+    TickRun run{zero_px, zero_px};
+    if (!(step > 0) || !std::isfinite(step)) return run;
+    if (user_origin != 0 && std::isfinite(zero_px + view.pixels(user_origin))) run.user += view.pixels(user_origin);
+    // From the user origin the ticks run both ways; from the ruler's zero
+    // only onwards.
+    run.s0 = run.user;
+    if (user_origin != 0 || run.s0 < 0) {
+        const double phase = std::fmod(run.user, step);
+        run.s0 = phase > 0 ? phase - step : phase;
     }
     return run;
 }
 
-// Calls f(s, i) for every position s = s0 + i × step with 0 <= s <= length.
+// Calls f(s, k) for every position s = s0 + i × step with 0 <= s <= length;
+// k counts the steps from the user origin.
 template <class F>
 void for_each_tick(const TickRun& run, double step, double length, F f) {
-    if (!(step > 0) || !std::isfinite(step) || !std::isfinite(run.s0)) return;
-    int64_t i = 0;
-    if (run.s0 < 0) i = static_cast<int64_t>(std::ceil(-run.s0 / step));
-    const int64_t limit = i + static_cast<int64_t>(length / step) + 2;
-    for (; i <= limit; ++i) {
+    if (!(step > 0) || !std::isfinite(step) || !std::isfinite(run.s0) || !(length / step < 1e6)) return;
+    const int64_t limit = static_cast<int64_t>(length / step) + 2;
+    for (int64_t i = 0; i <= limit; ++i) {
         const double s = run.s0 + double(i) * step;
         if (s > length) break;
-        if (s >= 0) f(s, i);
+        if (s >= 0) f(s, std::nearbyint((s - run.user) / step));
     }
 }
 
@@ -135,9 +135,9 @@ void paint_top_ruler(Canvas& c, int32_t width, int32_t height, int32_t origin, c
     const double user = state.sheet.user_origin_x;
     if (steps.minor > 3)
         for_each_tick(tick_start(view, zero, user, steps.minor), steps.minor, w,
-                      [&](double s, int64_t) { line(c, at(px(s)), h - 4, at(px(s)), h); });
+                      [&](double s, double) { line(c, at(px(s)), h - 4, at(px(s)), h); });
     for_each_tick(tick_start(view, zero, user, steps.mid), steps.mid, w,
-                  [&](double s, int64_t) { line(c, at(px(s)), h - 8, at(px(s)), h); });
+                  [&](double s, double) { line(c, at(px(s)), h - 8, at(px(s)), h); });
 
     CanvasFont font;
     font.face = "Arial";
@@ -148,8 +148,8 @@ void paint_top_ruler(Canvas& c, int32_t width, int32_t height, int32_t origin, c
     c.set_brush_style(BrushStyle::clear);
     c.text_out(at(-22), h - 20, state.sheet.display_unit_name);
     const TickRun labels = tick_start(view, zero, user, steps.label);
-    for_each_tick(labels, steps.label, w, [&](double s, int64_t i) {
-        double v = double(i - labels.back) * steps.value_step;
+    for_each_tick(labels, steps.label, w, [&](double s, double k) {
+        double v = k * steps.value_step;
         if (std::fabs(v) < 1e-7) v = 0;
         line(c, at(px(s)), h - 12, at(px(s)), h);
         c.text_out(at(px(s)), h - 23, ruler_label_text(v, steps, false));
@@ -173,9 +173,9 @@ void paint_left_ruler(Canvas& c, int32_t width, int32_t height, const RulerSteps
     const double user = state.sheet.user_origin_y;
     if (steps.minor > 3)
         for_each_tick(tick_start(view, zero, user, steps.minor), steps.minor, h,
-                      [&](double s, int64_t) { line(c, w - 4, px(s), w, px(s)); });
+                      [&](double s, double) { line(c, w - 4, px(s), w, px(s)); });
     for_each_tick(tick_start(view, zero, user, steps.mid), steps.mid, h,
-                  [&](double s, int64_t) { line(c, w - 8, px(s), w, px(s)); });
+                  [&](double s, double) { line(c, w - 8, px(s), w, px(s)); });
 
     CanvasFont font;
     font.face = "Arial";
@@ -186,8 +186,8 @@ void paint_left_ruler(Canvas& c, int32_t width, int32_t height, const RulerSteps
     c.set_font_colour(canvas_black);
     c.set_brush_style(BrushStyle::clear);
     const TickRun labels = tick_start(view, zero, user, steps.label);
-    for_each_tick(labels, steps.label, h, [&](double s, int64_t i) {
-        double v = double(i - labels.back) * steps.value_step;
+    for_each_tick(labels, steps.label, h, [&](double s, double k) {
+        double v = k * steps.value_step;
         if (std::fabs(v) < 1e-7) v = 0;
         line(c, w - 12, px(s), w, px(s));
         c.text_out(w - 23, px(s), ruler_label_text(v, steps, true));

@@ -67,6 +67,7 @@ class SymbolReader {
 public:
     SymbolReader(std::string_view bytes, const SymbolHeader& header)
         : in_(bytes), format_(record_format(header.magic)) {
+        in_.remember_runs(&runs_);
         in_.seek(header.records_at);
         // Pens beyond the 24 standard ones have no standard pen to go to: they
         // keep the pen of the same number's place as the nearest of the 24.
@@ -93,6 +94,13 @@ private:
     // the records after it read whole) from which the records it ran on
     // over read whole, when a length of it was hit.
     std::optional<size_t> swallowed(size_t at, size_t end, bool object, bool next_whole, bool names_ok);
+    // Where the record at `at` ends when its byte, of no known kind, was an
+    // object's tag: the object's record reads whole with that tag, with
+    // numbers a drawing holds, and the records after it read whole, or
+    // read so with a hit tag of their own (a run of hit tags is told
+    // object by object, as the drawing file tells it).
+    std::optional<size_t> hit_object_tag(size_t at);
+    std::optional<size_t> object_under_hit_tag(size_t at);
     NewObjectAttributes polygon_attributes() const;
     void apply_extras(int32_t p, const ShapeExtras& e);
     int16_t map_texture(int16_t n) const;
@@ -112,6 +120,7 @@ private:
     void close_group();
 
     ByteReader in_;
+    RunMemo runs_;
     FileFormat format_;
     RecordProbe probe_{RecordCarrier::symbol, format_};
     std::array<uint8_t, symbol_file_pen_count + 1> pen_map_{};
@@ -414,9 +423,22 @@ void SymbolReader::record(uint8_t t) {
 // are none.
 constexpr int objects_read_ahead = 2;
 
+// What a search through damaged bytes may spend on the records it tries:
+// a few times the bytes it passes, and a start. Only bytes made to keep it
+// busy (a run of places that each read as a long record) reach it: the
+// search then ends there, as where nothing reads whole again.
+struct SearchBudget {
+    size_t from, work_before;
+    bool spent(const RecordProbe& probe, size_t at) const {
+        constexpr size_t start = size_t(4) << 20, per_byte = 64;
+        return probe.work() - work_before > start + per_byte * (at - from);
+    }
+};
+
 bool SymbolReader::mend(size_t at) {
     in_.failed = false;
-    for (size_t q = at + 1; q < in_.size(); ++q) {
+    const SearchBudget budget{at, probe_.work()};
+    for (size_t q = at + 1; q < in_.size() && !budget.spent(probe_, q); ++q) {
         if (!probe_.reads_whole(in_, q, objects_read_ahead, true)) continue;
         // Bytes an addition holds and nothing else are what is left of a
         // damaged one, whose rest is counted already: no object was there.
@@ -466,7 +488,8 @@ std::optional<size_t> SymbolReader::swallowed(size_t at, size_t end, bool object
     // Records whose bytes read whole from a place inside it on, past its
     // end, an object among them inside it (or what follows it is none):
     // bytes at its end that merely lead into the records after it are not.
-    for (size_t q = at + 1; q < end; ++q)
+    const SearchBudget budget{at, probe_.work()};
+    for (size_t q = at + 1; q < end && !budget.spent(probe_, q); ++q)
         if (probe_.reads_whole(in_, q, objects_read_ahead, true) && probe_.reached() > end &&
             (!next_whole || probe_.first_object_end() <= end))
             return q;
@@ -478,6 +501,24 @@ std::optional<size_t> SymbolReader::swallowed(size_t at, size_t end, bool object
         const std::optional<size_t> e = probe_.record_end(in_, at, object, other);
         if (e && object && probe_.reads_whole(in_, *e, objects_read_ahead, true)) return e;
     }
+    return std::nullopt;
+}
+
+std::optional<size_t> SymbolReader::object_under_hit_tag(size_t at) {
+    bool object = false;
+    if (!probe_.record_end(in_, at, object) || !probe_.fieldless()) return std::nullopt;
+    // The tags of records with fields: a byte put in before a group's end is no hit tag.
+    for (const uint8_t t : object_record_tags) {
+        const std::optional<size_t> e = probe_.record_end(in_, at, object, t, true);
+        if (e && object && *e > at + 1) return e;
+    }
+    return std::nullopt;
+}
+
+std::optional<size_t> SymbolReader::hit_object_tag(size_t at) {
+    const std::optional<size_t> e = object_under_hit_tag(at);
+    if (!e) return std::nullopt;
+    if (probe_.reads_whole(in_, *e, objects_read_ahead, false) || object_under_hit_tag(*e)) return e;
     return std::nullopt;
 }
 
@@ -515,6 +556,13 @@ SymbolReadResult SymbolReader::run() {
                 probe_.reads_whole(in_, at + 1, objects_read_ahead, false)) {
                 in_.seek(at + 1);
                 in_.begin_record();
+                continue;
+            }
+            // The tag of an object hit: it is told, the reading goes on after it.
+            if (const std::optional<size_t> e = hit_object_tag(at)) {
+                in_.forget_rests();
+                ++result_.left_out.damaged;
+                in_.seek(*e);
                 continue;
             }
             if (!mend(at)) break;
@@ -608,6 +656,34 @@ SymbolMagic symbol_magic_of(std::string_view bytes, std::string_view ext) {
     return SymbolMagic::none;
 }
 
+namespace {
+
+// The pens and the scale that follow the preview (its flag byte first,
+// where there is a preview), from `at` on, judged as a file of the program
+// holds them: a pen's width finite, 0 to 10,000 mm; a scale finite, 0 (none)
+// or 0.0001 to 1,000,000. False where they do not read so, or the data ends.
+bool read_pens_and_scale(std::string_view bytes, size_t at, bool flag, SymbolHeader& h) {
+    ByteReader in(bytes);
+    in.seek(at);
+    if (flag) in.u8();
+    const uint8_t n = in.u8();
+    std::vector<double> widths(n);
+    bool judged = true;
+    for (double& w : widths) {
+        w = in.f64();
+        judged = judged && std::isfinite(w) && w >= 0 && w <= 10000;
+    }
+    const double scale = in.f64();
+    if (in.failed) return false;
+    judged = judged && std::isfinite(scale) && (scale == 0 || (scale >= 0.0001 && scale <= 1e6));
+    h.pen_widths = std::move(widths);
+    h.scale = scale == 0 || !std::isfinite(scale) ? 100 : scale;
+    h.records_at = in.pos();
+    return judged;
+}
+
+}  // namespace
+
 bool read_symbol_header(std::string_view bytes, std::string_view ext, SymbolHeader& h) {
     h = SymbolHeader{};
     h.magic = symbol_magic_of(bytes, ext);
@@ -615,6 +691,7 @@ bool read_symbol_header(std::string_view bytes, std::string_view ext, SymbolHead
     ByteReader in(bytes);
     in.seek(ext == ".SY2" ? 16 : 14);
     if (has_preview(h.magic)) {
+        h.preview_at = in.pos() + 4;
         h.preview = std::string(in.blob());
         // The preview's length is the BMP file's own size: where the two
         // differ, or the picture is none, one of them was damaged and the
@@ -624,15 +701,19 @@ bool read_symbol_header(std::string_view bytes, std::string_view ext, SymbolHead
             const bool bmp_magic = bmp.u8() == 'B' && bmp.u8() == 'M';
             h.preview_damaged = !bmp_magic || bmp.u32() != h.preview.size() || bmp.failed;
         }
-        in.u8();  // flag byte
+        if (in.failed) return false;
     }
-    const uint8_t n = in.u8();
-    h.pen_widths.resize(n);
-    for (double& w : h.pen_widths) w = in.f64();
-    const double scale = in.f64();
-    if (in.failed) return false;
-    h.scale = scale == 0 || !std::isfinite(scale) ? 100 : scale;
-    h.records_at = in.pos();
+    const size_t after_preview = in.pos();
+    SymbolHeader fields = h;
+    const bool judged = read_pens_and_scale(bytes, after_preview, has_preview(h.magic), fields);
+    if (fields.records_at == 0) return false;  // the data ends inside the fields
+    h.pen_widths = std::move(fields.pen_widths);
+    h.scale = fields.scale;
+    h.records_at = fields.records_at;
+    // Pens and a scale that no file holds: the preview's bytes were hit (some
+    // put in, some gone), and its length led elsewhere.
+    if (!judged) h.preview_damaged = true;
+    h.fields_judged = judged;
     return true;
 }
 
@@ -658,6 +739,40 @@ void find_nearest_pen(double width_mm, uint8_t& result) {
 
 // ---- reading -------------------------------------------------------------------------
 
+namespace {
+
+// How far from where its length leads the end of a damaged preview is
+// looked for: bytes put in or gone inside its pixels move it by as many.
+constexpr size_t most_preview_shift = 4096;
+
+// A preview whose bytes were hit: the pens, the scale and the records are
+// looked for after each place near where the preview's length leads, the
+// nearest first, and taken where the pens and the scale read as a file
+// holds them and the records after them read whole.
+void find_records_after_damaged_preview(std::string_view bytes, SymbolHeader& h) {
+    const size_t led_to = h.preview_at + h.preview.size();
+    const FileFormat format = record_format(h.magic);
+    RecordProbe probe(RecordCarrier::symbol, format);
+    const ByteReader in(bytes);
+    const auto records_whole = [&](size_t at) { return at < bytes.size() && probe.reads_whole(in, at, 2, false); };
+    for (size_t shift = 0; shift <= most_preview_shift; ++shift) {
+        for (const int sign : {+1, -1}) {
+            if (shift == 0 && sign < 0) continue;
+            if (sign < 0 && shift > led_to - h.preview_at) continue;
+            const size_t at = sign > 0 ? led_to + shift : led_to - shift;
+            SymbolHeader candidate;
+            if (!read_pens_and_scale(bytes, at, true, candidate) || !records_whole(candidate.records_at)) continue;
+            h.pen_widths = std::move(candidate.pen_widths);
+            h.scale = candidate.scale;
+            h.records_at = candidate.records_at;
+            h.fields_judged = true;
+            return;
+        }
+    }
+}
+
+}  // namespace
+
 SymbolReadResult insert_symbol_bytes(std::string_view bytes, std::string_view ext) {
     SymbolReadResult result;
     SymbolHeader header;
@@ -666,6 +781,7 @@ SymbolReadResult insert_symbol_bytes(std::string_view bytes, std::string_view ex
                                                                          : SymbolReadStatus::incomplete;
         return result;
     }
+    if (header.preview_damaged && has_preview(header.magic)) find_records_after_damaged_preview(bytes, header);
     deselect_all_quiet();
     {
         SymbolReadingFlags flags;

@@ -50,9 +50,15 @@ struct SymbolHeader {
     std::vector<double> pen_widths;  // mm, pens 1..n of the file
     double scale = 100;              // a stored 0 reads as 100
     size_t records_at = 0;           // offset of the first record
-    bool preview_damaged = false;    // the preview's length is not the BMP file's own
+    bool preview_damaged = false;    // the preview's length is not the BMP file's own, or led to no pens
+    // The pens and the scale read as a file holds them (see read_symbol_header).
+    bool fields_judged = false;
+    size_t preview_at = 0;           // where the preview's bytes begin (with a preview)
 };
-// False for a wrong magic or a header cut short.
+// False for a wrong magic or a header cut short. Pens and a scale that no
+// file holds (a width no pen has, a scale no drawing has) mark the preview
+// damaged: the records are then looked for near where they stand
+// (insert_symbol_bytes).
 bool read_symbol_header(std::string_view bytes, std::string_view upper_ext, SymbolHeader& header);
 // The preview picture of a symbol file, decoded in memory; null when it has none.
 QImage symbol_preview_of(std::string_view bytes, std::string_view upper_ext);

@@ -25,6 +25,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -443,6 +445,53 @@ TEST_F(DamageSweep, TheDamageUsersMetIsToldAndNothingIsMadeUp) {
     // The group's start and end: one object to the user.
     judge(whole_file, {"a byte of the outer group's start gone", group_gone, {lost(1) + "geladen."}, 2},
           drawing_file(group_gone));
+}
+
+// 10,000 lines whose coordinate is no number, between two whole ones: each
+// carrier leaves them out and tells each of them, as the drawing file
+// counts them, with the thousands set apart.
+TEST_F(DamageSweep, LinesOfNoNumberAreCountedOneByOneByEveryCarrier) {
+    constexpr double mark = 777.125;
+    empty_drawing();
+    begin_undo_step();
+    stamp_new_object(add_line_object(test::current_in(0), 1000, 1000, 1100, 1000));
+    for (int k = 0; k < 10'000; ++k)
+        stamp_new_object(add_line_object(test::current_in(0), 1000 + mark, 1001 + k * 0.01, 1900, 1001));
+    stamp_new_object(add_line_object(test::current_in(0), 1000, 1200, 1100, 1200));
+    end_undo_step(store.undo_step_current);
+    select_all();
+    int failed = 0;
+    std::string file;
+    {
+        const OperationFlag no_preview(state.ops.skip_preview_picture);
+        file = encode_drawing(failed);
+    }
+    std::string lines = symbol_bytes_of_selection(100);
+    ASSERT_EQ(failed, 0);
+    const auto no_number = [](std::string& bytes, double value) {
+        std::string from(8, '\0'), to(8, '\0');
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        std::memcpy(from.data(), &value, 8);
+        std::memcpy(to.data(), &nan, 8);
+        int n = 0;
+        for (size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + 8), ++n)
+            bytes.replace(at, 8, to);
+        return n;
+    };
+    ASSERT_EQ(no_number(file, 1000 + mark), 10'000);
+    ASSERT_EQ(no_number(lines, mark), 10'000);
+    const std::string counted = "10.000 Objekte mit ungültigen Zahlenwerten (keine Zahl oder unendlich) wurden nicht ";
+    const Read from_file = drawing_file(file);
+    EXPECT_EQ(total(from_file.kinds), 2);
+    EXPECT_EQ(from_file.said, std::vector{counted + "geladen."});
+    const Read from_symbol = symbol_file(lines);
+    EXPECT_EQ(total(from_symbol.kinds), 2);
+    EXPECT_EQ(from_symbol.said,
+              std::vector{"Aus der Symboldatei wurde nicht alles eingefügt:\rteil.zks\r" + counted + "eingefügt."});
+    const Read from_clipboard = pasted(lines);
+    EXPECT_EQ(total(from_clipboard.kinds), 2);
+    EXPECT_EQ(from_clipboard.said,
+              std::vector{"Aus der Zwischenablage wurde nicht alles eingefügt:\r" + counted + "eingefügt."});
 }
 
 // Undo right after a damaged paste takes back what came in and nothing

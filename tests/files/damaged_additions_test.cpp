@@ -22,7 +22,12 @@
 #include "model/selection/selection.h"
 #include "model/store/attributes.h"
 #include "platform/message.h"
+#include "platform/codepage.h"
+#include "platform/large_block.h"
 #include "symbols/symbol_file.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace zk {
 namespace {
@@ -281,6 +286,72 @@ TEST_F(DamagedAdditions, ALineOfMoreThan65535CharactersComesBackWholeWithItsStyl
     const SymbolReadResult r = insert_symbol_bytes(symbol, ".ZKS");
     EXPECT_EQ(line_in(), (std::pair{line, styles}));
     EXPECT_EQ(symbol_read_message(r, "x.zks"), "");
+}
+
+}  // namespace
+}  // namespace zk
+
+namespace zk {
+namespace {
+
+// The resident peak of the process from now on (Linux: /proc/self/clear_refs).
+class PeakFromNow {
+public:
+    PeakFromNow() {
+        QFile clear("/proc/self/clear_refs");
+        reset_ = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+    }
+    bool usable() const { return reset_; }
+    static double mb(const char* field) {
+        QFile status("/proc/self/status");
+        if (!status.open(QIODevice::ReadOnly)) return 0;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith(field)) return line.mid(int(std::strlen(field))).trimmed().split(' ').front().toDouble() / 1024;
+        return 0;
+    }
+
+private:
+    bool reset_ = false;
+};
+
+// Zeroed bytes inside a long text's addition, read from the file through its
+// window: the addition's rest is lost and said, the objects around it come
+// in, and the mending's search through the addition's bytes reads from the
+// windows it has (it took a fresh megabyte for every place it tried).
+TEST_F(DamagedAdditions, ZeroedBytesInsideALongTextsAdditionCostWhatTheFileHolds) {
+    test::fresh_drawing();
+    begin_undo_step();
+    const std::string text(100'000, 'a');
+    stamp_new_object(add_line_object(test::current_in(0), 4800, 4800, 4900, 4800));
+    stamp_new_object(add_text_object(test::current_in(0), text, "Arial", 4800, 4900, 3.5f, 0, 0, {}));
+    stamp_new_object(add_text_object(test::current_in(0), "Kurz", "Arial", 4800, 4950, 3.5f, 0, 0, {}));
+    end_undo_step(store.undo_step_current);
+    select_all();
+    int failed = 0;
+    std::string bytes = encode_drawing(failed);
+    ASSERT_EQ(failed, 0);
+    const Place p = place_of(bytes, true);
+    ASSERT_GT(p.dot, p.at + 150'000);
+    std::fill_n(bytes.begin() + std::ptrdiff_t(p.at + 80'000), 49, '\0');
+    QTemporaryDir folder;
+    const std::string file = from_qstring(folder.path()) + "/lang.zkz";
+    QFile out(to_qstring(file));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes.data(), qint64(bytes.size()));
+    out.close();
+
+    test::fresh_drawing();
+    const double before = PeakFromNow::mb("VmRSS:");
+    const PeakFromNow peak;
+    EXPECT_TRUE(read_drawing_file(file));
+    const double rise = PeakFromNow::mb("VmHWM:") - before;
+    EXPECT_EQ(contents(), (std::vector<std::string>{"Linie", text.substr(0, 255), "Kurz"}));
+    EXPECT_EQ(take_shown_messages(), std::vector{lost_loaded});
+    if (peak.usable()) {
+        // The sanitizers hold freed memory back for a while.
+        const double allowed = (system_allocations_watched() ? 64 : 256) + double(bytes.size()) / 1e6;
+        EXPECT_LT(rise, allowed);
+    }
 }
 
 }  // namespace

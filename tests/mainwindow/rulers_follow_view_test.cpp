@@ -20,6 +20,7 @@
 #include "platform/recording_canvas.h"
 #include "render/overlays.h"
 #include "surface_input_fixture.h"
+#include "test_paths.h"
 
 namespace zk::test {
 namespace {
@@ -180,6 +181,72 @@ TEST_F(RulersFollowViewTest, AfterAScrollEveryChangeOfTheViewShowsOnBothRulers) 
     settle();
     expect_rulers_follow("a named view");
     EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
+}
+
+// Values from a file far beyond any drawing: a QRX damaged as users met
+// it (the fixture as the program writes it, with "|" put in at byte 390 and
+// "~" at byte 1173, which reads its unit's factor as 1.5e-282), and drawings
+// whose user origin lies 1e20 and 1e300 millimetres away. Each opens, and
+// both rulers are drawn as a paint of the view draws them, their ticks along
+// the surface's whole length (a tick's place depends on how far the origin
+// lies only within one step).
+TEST_F(RulersFollowViewTest, ValuesFarBeyondAnyDrawingLeaveTheRulersDrawn) {
+    const QString fixture = folder.filePath("every_record.qrx");
+    ASSERT_TRUE(QFile::copy(QString(ZK_FIXTURES_DIR) + "/exchange/every_record.qrx", fixture));
+    script_file_dialog_answers({fixture.toStdString()});
+    trigger("ffnen1");
+    const QString written = folder.filePath("wie_geschrieben.qrx");
+    script_file_dialog_answers({written.toStdString()});
+    trigger("Pla1");
+    QFile file(written);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    ASSERT_GT(bytes.size(), 1173);
+    bytes.insert(390, '|');
+    bytes.insert(1173, '~');
+    QFile out(folder.filePath("beschaedigt.qrx"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+    // The drawings: the user origin as the file's origins record holds it.
+    const auto far_origin = [&](const char* name, double x, double y) {
+        trigger("Neu1");
+        line(100, 100, 300, 250);
+        state.sheet.user_origin_x = x;
+        state.sheet.user_origin_y = y;
+        const std::string path = folder.filePath(name).toStdString();
+        EXPECT_TRUE(write_drawing_file(path));
+        return path;
+    };
+    const std::string files[] = {out.fileName().toStdString(), far_origin("weit.ZKZ", 1e20, -1e20),
+                                 far_origin("sehr_weit.ZKZ", -1e300, 1e300)};
+    for (const std::string& f : files) {
+        SCOPED_TRACE(f);
+        trigger("Neu1");
+        take_shown_messages();
+        script_file_dialog_answers({f});
+        trigger("ffnen1");
+        take_file_dialog_requests();
+        settle();
+        EXPECT_GT(store.object_count, 0);
+        QImage top = overlay_targets.ruler_top->copy();
+        QImage left = overlay_targets.ruler_left->copy();
+        paint_ruler_pictures(top, left);
+        EXPECT_EQ(differing_columns(top, *overlay_targets.ruler_top), "");
+        EXPECT_EQ(differing_columns(left, *overlay_targets.ruler_left), "");
+        for (const bool is_top : {true, false}) {
+            const QImage& picture = is_top ? *overlay_targets.ruler_top : *overlay_targets.ruler_left;
+            RecordingCanvas c(picture.width(), picture.height());
+            if (is_top)
+                paint_top_ruler_on(c, picture.width(), picture.height());
+            else
+                paint_left_ruler_on(c, picture.width(), picture.height());
+            int ticks = 0;
+            for (const CanvasCall& call : c.calls) ticks += call.op == CanvasOp::line_to ? 1 : 0;
+            EXPECT_GT(ticks, (is_top ? zf->width() : zf->height()) / 40) << (is_top ? "top" : "left");
+        }
+    }
 }
 
 }  // namespace

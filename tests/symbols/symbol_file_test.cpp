@@ -19,6 +19,7 @@
 #include "model/selection/selection.h"
 #include "model/store/accessors.h"
 #include "model/store/attributes.h"
+#include "model/store/fresh_start.h"
 #include "model/store/groups.h"
 #include "model/store/object_store.h"
 #include "platform/message.h"
@@ -321,6 +322,59 @@ TEST(SymbolFile, WrongAndDamagedFiles) {
     EXPECT_EQ(get_object_kind(3), kind_group_end);
     EXPECT_EQ(state.document.symbol_just_inserted, 0);
     EXPECT_FALSE(symbol_read_message(r, "x.det").empty());
+}
+
+// Bytes gone from or put into the preview's pixels move what follows it
+// (its length still names the picture's own size): the pens, the scale and
+// the records are found where they read as a file holds them, every object
+// comes in, and the symbol is told as damaged. Where nothing reads so, what
+// was read is told too, never nothing without a word.
+TEST(SymbolFile, APreviewWhosePixelsLostOrGainedBytesLeavesTheRecordsWhole) {
+    symbol_drawing();
+    textures();
+    begin_undo_step();
+    make_every_kind();
+    end_undo_step(store.undo_step_current);
+    select_all();
+    const std::string whole = symbol_bytes_of_selection(100);
+    const int32_t objects = store.object_count;
+    SymbolHeader h;
+    ASSERT_TRUE(read_symbol_header(whole, ".ZKS", h));
+    ASSERT_FALSE(h.preview_damaged);
+    const size_t pixels = h.preview_at + 54 + 64 * 32 * 3;  // a row in the picture's middle
+    struct Case {
+        const char* what;
+        int lost, gained;  // bytes
+        char value;
+    };
+    const std::string damaged = "Die Symboldatei ist unvollständig oder beschädigt:\rx.zks\rEingefügt wurde, was lesbar war.";
+    for (const Case& c : {Case{"one byte gone", 1, 0, 0}, Case{"three gone", 3, 0, 0}, Case{"17 gone", 17, 0, 0},
+                          Case{"one put in", 0, 1, '\x99'}, Case{"five put in", 0, 5, '\x18'},
+                          Case{"153 put in", 0, 153, '\x99'}, Case{"two gone, seven put in", 2, 7, 'A'}}) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = whole;
+        bytes.erase(pixels, size_t(c.lost));
+        bytes.insert(pixels + 100, size_t(c.gained), c.value);
+        clear_all_objects();
+        reset_undo_history();
+        begin_undo_step();
+        const SymbolReadResult r = insert_symbol_bytes(bytes, ".ZKS");
+        end_undo_step(store.undo_step_current);
+        EXPECT_EQ(r.objects_created, objects);
+        EXPECT_EQ(symbol_read_message(r, "x.zks"), damaged);
+    }
+    // The pens' count and widths hit as well: nothing reads as a file holds
+    // it, and the reading says so.
+    std::string bytes = whole;
+    const size_t after = h.preview_at + h.preview.size();
+    std::fill_n(bytes.begin() + std::ptrdiff_t(after), 2 + 8 * 24 + 8, '\xFF');
+    clear_all_objects();
+    reset_undo_history();
+    begin_undo_step();
+    const SymbolReadResult r = insert_symbol_bytes(bytes, ".ZKS");
+    end_undo_step(store.undo_step_current);
+    EXPECT_EQ(r.status, SymbolReadStatus::incomplete);
+    EXPECT_EQ(symbol_read_message(r, "x.zks").substr(0, damaged.size()), damaged);
 }
 
 TEST(SymbolFile, PensMapToTheNearestStandardPen) {

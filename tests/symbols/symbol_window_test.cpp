@@ -22,6 +22,8 @@
 #include "crafted_pictures.h"
 #include "files/drawing_format.h"
 #include "mainwindow/tool_dispatch.h"
+#include "creator_attributes.h"
+#include "model/edits/creators.h"
 #include "model/edits/undo.h"
 #include "model/geometry/drawing_range.h"
 #include "model/edits/undo_commands.h"
@@ -487,6 +489,41 @@ TEST_F(SymbolWindowTest, TextureAndHatchDroppedOnAShape) {
     QMimeData texture;
     texture.setData(texture_mime_type, QByteArray());
     EXPECT_FALSE(handle_surface_drop(*window, texture, QPoint(20, 20)));
+}
+
+}  // namespace
+}  // namespace zk::test
+
+namespace zk::test {
+namespace {
+
+// A one-line text of 10 million characters, 3.5 mm high, measured at its
+// true width (20 km and more): saved as a symbol and loaded again, it comes
+// in whole, as its open, copy and paste bring it.
+TEST_F(SymbolWindowTest, ALongTextsOwnSymbolIsInsertedWhole) {
+    std::string text;
+    text.reserve(10'000'000);
+    static constexpr std::string_view word = "Wand ";
+    while (text.size() + word.size() <= 10'000'000) text += word;
+    begin_undo_step();
+    stamp_new_object(add_text_object(current_in(0), text, "Arial", state.sheet.sheet_origin_x + 20,
+                                     state.sheet.sheet_origin_y + 100, 3.5f, 0, 0, {}));
+    end_undo_step(store.undo_step_current);
+    select_all();
+    const std::string path = program_home() + "/lang.zks";
+    script_file_dialog_answers({path});
+    window->action("Definieren1")->trigger();
+    ASSERT_TRUE(QFile::exists(to_qstring(path)));
+    take_shown_messages();
+    const int32_t before = live_count();
+    script_file_dialog_answers({path});
+    window->action("Laden1")->trigger();
+    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
+    EXPECT_EQ(live_count(), before * 2);
+    int32_t texts = 0;
+    for (int32_t p = 1; p <= store.object_count; ++p)
+        if (is_object_live(p) && get_object_kind(p) == kind_text) texts += record_at<Ttextdaten>(p)->text == text;
+    EXPECT_EQ(texts, 2);
 }
 
 }  // namespace
