@@ -421,6 +421,10 @@ public:
     bool skim_addition();
     // The byte at `at` without moving; -1 past the end.
     int peek(size_t at);
+    // The byte at `at` where the window holds it; -1 where it does not.
+    int held_byte(size_t at) const {
+        return at >= base_ && at - base_ < window_.size() ? int(uint8_t(window_[at - base_])) : -1;
+    }
     // The reader at `at` over the same bytes, without rests and tally: to
     // try whether a record reads whole there. A probe of a streamed source
     // moves its window: this reader takes a fresh one at its next read

@@ -326,6 +326,8 @@ void write_corners(ByteWriter& out, bool axis_parallel, const PictureRecord& r) 
     }
 }
 
+}  // namespace
+
 void read_corners(ByteReader& in, bool axis_parallel, PictureRecord& r) {
     if (axis_parallel) {
         const double x1 = in.f64(), y1 = in.f64(), x2 = in.f64(), y3 = in.f64();
@@ -338,8 +340,6 @@ void read_corners(ByteReader& in, bool axis_parallel, PictureRecord& r) {
         r.c = in.point();
     }
 }
-
-}  // namespace
 
 void write_picture_record(ByteWriter& out, const PictureRecord& r, const FileFormat& f, bool turned_form) {
     const bool axis_parallel = !turned_form || is_axis_parallel(r.a, r.b, r.c);

@@ -180,7 +180,11 @@ bool read_raw_picture_record(ByteReader& in, bool axis_parallel, PictureRecord& 
 // 'J' or 'j', tag included; `turned_form` as for pictures.
 void write_metafile_record(ByteWriter& out, const PictureRecord& r, bool turned_form = true);
 bool read_metafile_record(ByteReader& in, bool axis_parallel, PictureRecord& r);
-// The bytes start like a Windows or enhanced metafile.
+// A picture's or a metafile's corners: three, or where `axis_parallel` the
+// first corner and the far x and y.
+void read_corners(ByteReader& in, bool axis_parallel, PictureRecord& r);
+// The bytes start like a Windows or enhanced metafile (its first 44 bytes
+// tell it).
 bool looks_like_metafile(std::string_view data);
 
 // A dimension with its own settings.

@@ -68,8 +68,6 @@ bool name_ok(const std::string& name, size_t most = 255) {
 }
 constexpr size_t most_font_name = 96;  // 32 characters of three bytes
 
-// The places tried that are kept at most: a mending's, or a few near each other.
-constexpr size_t most_kept = size_t(1) << 16;
 
 bool holds(const LineRecord& r, Judge j) { return point({r.x1, r.y1}, j) && point({r.x2, r.y2}, j); }
 
@@ -158,30 +156,45 @@ RecordProbe::Tried RecordProbe::tried(const ByteReader& in, size_t at, int force
     return r;
 }
 
-RecordProbe::Tried RecordProbe::tried_once(const ByteReader& in, size_t at) {
-    // Only a place that holds a record's tag, or the opening of an addition
-    // whose tag was hit, costs more than a look at its byte.
-    ByteReader look = in.probe(at);
-    const int t = look.u8(), next = look.u8();
+namespace {
+
+// A place that holds neither a record's tag nor the opening of an addition
+// whose tag was hit: a look at its two bytes tells that no record starts
+// there, in every carrier.
+bool no_tag_at(const ByteReader& in, size_t at) {
+    int t = in.held_byte(at), next = at + 1 < in.size() ? in.held_byte(at + 1) : -1;
+    if (t < 0 || (next < 0 && at + 1 < in.size())) {
+        ByteReader look = in.probe(at);
+        t = look.u8();
+        next = look.u8();
+    }
     const auto digit = [](int b) { return b >= '0' && b <= '3'; };
     const bool tag_byte = (t >= 'A' && t <= 'Z') || (t >= 'a' && t <= 'z') || t == tag::picture_free ||
                           t == tag::raw_picture_free || t == tag::dimension_switch_6 || t == tag::stray_marker ||
                           t == tag::addition;
-    const bool cheap = !tag_byte && !digit(t) && !digit(next);
-    if (cheap) return tried(in, at, -1);
+    return !tag_byte && !digit(t) && !digit(next);
+}
+
+}  // namespace
+
+RecordProbe::Tried RecordProbe::tried_once(const ByteReader& in, size_t at) {
+    // Only a place that holds a record's tag, or the opening of an addition
+    // whose tag was hit, costs more than a look at its byte.
+    if (no_tag_at(in, at)) return tried(in, at, -1);
+    // Kept in a table of fixed size, a place in the slot its number leads
+    // to (a later place may take the slot: it is then tried again).
     const size_t key = at * 2 + (bounded_ ? 1 : 0);
-    if (const auto k = kept_.find(key); k != kept_.end()) {
-        fieldless_ = k->second.fieldless;
-        names_ok_ = k->second.names_ok;
-        ran_out_ = k->second.ran_out;
-        return k->second;
+    if (kept_.empty()) kept_.resize(size_t(1) << kept_bits);
+    Kept& slot = kept_[size_t((uint64_t(key) * 0x9E3779B97F4A7C15ull) >> (64 - kept_bits))];
+    if (slot.key == key) {
+        fieldless_ = slot.record.fieldless;
+        names_ok_ = slot.record.names_ok;
+        ran_out_ = slot.record.ran_out;
+        return slot.record;
     }
-    // The places of one mending, or of a few near each other, are kept; a
-    // far-off search starts afresh.
-    if (kept_.size() >= most_kept) kept_.clear();
-    const Tried r = tried(in, at, -1);
-    kept_.emplace(key, r);
-    return r;
+    slot.record = tried(in, at, -1);
+    slot.key = key;
+    return slot.record;
 }
 
 std::optional<size_t> RecordProbe::record_end_in(ByteReader& p, size_t at, bool& object, int forced_tag) {
@@ -353,18 +366,7 @@ std::optional<size_t> RecordProbe::record_end_in(ByteReader& p, size_t at, bool&
             if (!drawing && (t == tag::raw_picture || t == tag::raw_picture_free)) return fieldless();
             if (drawing && !raw && !format_.pictures_inline()) return std::nullopt;
             PictureRecord r;
-            if (axis_parallel) {
-                r.a.x = p.f64();
-                r.a.y = p.f64();
-                r.b.x = p.f64();
-                r.c.y = p.f64();
-                r.b.y = r.a.y;
-                r.c.x = r.a.x;
-            } else {
-                r.a = p.point();
-                r.b = p.point();
-                r.c = p.point();
-            }
+            read_corners(p, axis_parallel, r);
             bool ok = !p.failed && holds(r, judge);
             if (raw) {
                 const size_t w = p.u16(), h = p.u16();
@@ -384,9 +386,16 @@ std::optional<size_t> RecordProbe::record_end_in(ByteReader& p, size_t at, bool&
         }
         case tag::metafile:
         case tag::metafile_free: {
+            // Its bytes are looked at, not copied: their length may be anything.
             PictureRecord r;
-            const bool ok = read_metafile_record(p, t == tag::metafile, r);
-            return made(ok && holds(r, judge) && looks_like_metafile(r.data));
+            read_corners(p, t == tag::metafile, r);
+            const uint32_t n = p.u32();
+            if (!p.failed && n > p.remaining()) p.skip(n);  // the data's end cuts it short
+            if (p.failed) return made(false);
+            const std::string_view head = p.bytes(std::min<size_t>(n, 44));
+            const bool metafile = looks_like_metafile(head);
+            p.skip(n - head.size());
+            return made(!p.failed && holds(r, judge) && metafile);
         }
         case tag::dimension_switch_6: {
             uint8_t v = 0;
@@ -448,6 +457,9 @@ bool RecordProbe::reads_whole(const ByteReader& in, size_t at, int objects, bool
 
 bool RecordProbe::walk(const ByteReader& in, size_t at, int objects, bool bounded, int most_records) {
     const bool markers = carrier_ == RecordCarrier::drawing_file && format_.has_markers();
+    // No record starts at a byte of no known kind: the first place of a
+    // search is mostly such a byte.
+    if (at < in.size() && no_tag_at(in, at)) return false;
     int found = 0;
     for (int k = 0; k < most_records; ++k) {
         if (at >= in.size()) return false;

@@ -23,7 +23,7 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <unordered_map>
+#include <cstdint>
 #include <vector>
 
 #include "files/drawing_format.h"
@@ -112,8 +112,14 @@ private:
     std::vector<double> x_, y_;
     std::vector<std::string> lines_, styles_;
     size_t work_ = 0;
-    // The records tried, by place and whether bounded (place * 2 + bounded).
-    std::unordered_map<size_t, Tried> kept_;
+    // The records tried, by place and whether bounded (place * 2 + bounded):
+    // a mending's places, or a few near each other.
+    struct Kept {
+        size_t key = SIZE_MAX;
+        Tried record;
+    };
+    static constexpr int kept_bits = 14;
+    std::vector<Kept> kept_;
     // The run of whole records a reading goes along, each after the one
     // before it, and what stands after its last: numbered from the reading's
     // first, so that the objects and the bytes of no known kind among them

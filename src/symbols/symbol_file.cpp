@@ -518,6 +518,10 @@ std::optional<size_t> SymbolReader::object_under_hit_tag(size_t at) {
 std::optional<size_t> SymbolReader::hit_object_tag(size_t at) {
     const std::optional<size_t> e = object_under_hit_tag(at);
     if (!e) return std::nullopt;
+    // Records that read whole on their own inside it: it would swallow
+    // them; the bytes before them are no object's (the mending decides).
+    for (size_t q = at + 1; q < *e; ++q)
+        if (probe_.reads_whole(in_, q, objects_read_ahead, true)) return std::nullopt;
     if (probe_.reads_whole(in_, *e, objects_read_ahead, false) || object_under_hit_tag(*e)) return e;
     return std::nullopt;
 }
@@ -667,18 +671,20 @@ bool read_pens_and_scale(std::string_view bytes, size_t at, bool flag, SymbolHea
     in.seek(at);
     if (flag) in.u8();
     const uint8_t n = in.u8();
-    std::vector<double> widths(n);
+    const size_t widths_at = in.pos();
     bool judged = true;
-    for (double& w : widths) {
-        w = in.f64();
+    for (uint8_t k = 0; k < n; ++k) {
+        const double w = in.f64();
         judged = judged && std::isfinite(w) && w >= 0 && w <= 10000;
     }
     const double scale = in.f64();
     if (in.failed) return false;
     judged = judged && std::isfinite(scale) && (scale == 0 || (scale >= 0.0001 && scale <= 1e6));
-    h.pen_widths = std::move(widths);
-    h.scale = scale == 0 || !std::isfinite(scale) ? 100 : scale;
     h.records_at = in.pos();
+    h.scale = scale == 0 || !std::isfinite(scale) ? 100 : scale;
+    in.seek(widths_at);
+    h.pen_widths.resize(n);
+    for (double& w : h.pen_widths) w = in.f64();
     return judged;
 }
 
@@ -755,12 +761,12 @@ void find_records_after_damaged_preview(std::string_view bytes, SymbolHeader& h)
     RecordProbe probe(RecordCarrier::symbol, format);
     const ByteReader in(bytes);
     const auto records_whole = [&](size_t at) { return at < bytes.size() && probe.reads_whole(in, at, 2, false); };
+    SymbolHeader candidate;
     for (size_t shift = 0; shift <= most_preview_shift; ++shift) {
         for (const int sign : {+1, -1}) {
             if (shift == 0 && sign < 0) continue;
             if (sign < 0 && shift > led_to - h.preview_at) continue;
             const size_t at = sign > 0 ? led_to + shift : led_to - shift;
-            SymbolHeader candidate;
             if (!read_pens_and_scale(bytes, at, true, candidate) || !records_whole(candidate.records_at)) continue;
             h.pen_widths = std::move(candidate.pen_widths);
             h.scale = candidate.scale;

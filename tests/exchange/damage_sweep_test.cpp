@@ -10,8 +10,12 @@
 // than the drawing file. And the damage of four files as users met it,
 // each with its message written out.
 //
-// ZK_DAMAGE_ROWS=n takes every n-th byte only (the sanitizer run takes a
-// sample; 1 is every byte). To look into a row: ZK_DAMAGE_CARRIER names
+// The clipboard's rows run the whole paste (the placing, the redraw, the
+// command's lists): it takes every fourth byte and 500 copies, the reader
+// under it being swept whole through the symbol file. ZK_DAMAGE_ROWS=n
+// takes every n-th byte of every carrier (the sanitizer run takes every
+// seventh; 1 is every byte), ZK_DAMAGE_COPIES=n as many copies (2,000:
+// the whole sweep). To look into a row: ZK_DAMAGE_CARRIER names
 // the carriers swept, ZK_DAMAGE_LIST prints every row, ZK_DAMAGE_ROW=name
 // reads one row and prints what came in (ZK_DAMAGE_DUMP=prefix writes the
 // bytes).
@@ -32,12 +36,14 @@
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../files/long_text_drawing.h"
 #include "../mainwindow/main_window_fixture.h"
 #include "exchange/clipboard_commands.h"
 #include "exchange/import_run.h"
+#include "files/drawing_file_hooks.h"
 #include "files/drawing_format.h"
 #include "files/drawing_reader.h"
 #include "files/drawing_writer.h"
@@ -159,14 +165,15 @@ protected:
         }
         symbol = symbol_bytes_of_selection(100);
         deselect_all();
-        every = std::max(1, qEnvironmentVariableIntValue("ZK_DAMAGE_ROWS"));
+        every = qEnvironmentVariableIntValue("ZK_DAMAGE_ROWS");
+        copies_asked = qEnvironmentVariableIntValue("ZK_DAMAGE_COPIES");
         if (qEnvironmentVariableIsSet("ZK_DAMAGE_DUMP")) {
             for (const auto& [name, bytes] : {std::pair{".zkz", &drawing}, std::pair{".zks", &symbol}}) {
                 QFile f(qEnvironmentVariable("ZK_DAMAGE_DUMP") + name);
                 if (f.open(QIODevice::WriteOnly)) f.write(bytes->data(), qint64(bytes->size()));
             }
         }
-        if (!system_allocations_watched() && every == 1) every = 7;  // the sanitizers: a sample
+        if (!system_allocations_watched() && every == 0) every = 7;  // the sanitizers: a sample
     }
 
     // An empty drawing for the next row.
@@ -182,6 +189,13 @@ protected:
     Read drawing_file(const std::string& bytes) {
         empty_drawing();
         take_shown_messages();
+        // The window's progress is no part of the reading: without it a row
+        // takes a tenth of the time.
+        const DrawingFileHooks window_hooks = std::exchange(drawing_file_hooks, DrawingFileHooks{});
+        struct Back {
+            const DrawingFileHooks& hooks;
+            ~Back() { drawing_file_hooks = hooks; }
+        } back{window_hooks};
         Read r;
         const DrawingCheck check = check_drawing_bytes(bytes);
         if (check == DrawingCheck::readable) {
@@ -240,8 +254,11 @@ protected:
         EXPECT_EQ(whole.said, std::vector<std::string>{}) << carrier;
         EXPECT_GE(total(whole.kinds), 30) << carrier;
         Tally t;
-        std::vector<Row> rows = single_byte_rows(bytes, from, to, every);
-        for (Row& r : copies_hit_at_random(bytes, from, to, 2000, 4711))
+        const bool paste = std::string_view(carrier) == "clipboard";
+        const int step = every > 0 ? every : paste ? 4 : 1;
+        const int copies = copies_asked > 0 ? copies_asked : paste ? 500 : 2000;
+        std::vector<Row> rows = single_byte_rows(bytes, from, to, size_t(step));
+        for (Row& r : copies_hit_at_random(bytes, from, to, copies, 4711))
             rows.push_back(std::move(r));
         const std::string only = qEnvironmentVariable("ZK_DAMAGE_ROW").toStdString();
         for (const Row& row : rows) {
@@ -296,7 +313,7 @@ protected:
     }
 
     std::string drawing, symbol;
-    int every = 1;
+    int every = 0, copies_asked = 0;  // 0: each carrier's own
     QTemporaryDir folder;
 };
 
