@@ -77,6 +77,12 @@ std::string autosave_name_for(const std::string& path) {
 
 std::string backup_name_for(const std::string& path) { return with_suffix(path, "BAK"); }
 
+void remove_scratch_copies_of_drawing(const std::string& path) {
+    const std::string autosave = autosave_name_for(path);
+    for (const std::string& copy : {path, backup_name_for(path), autosave, backup_name_for(autosave)})
+        remove_scratch_copies(copy);
+}
+
 bool is_good_drawing_file(const std::string& path) {
     FileByteSource source(path);
     return is_good_drawing_source(source);

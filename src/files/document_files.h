@@ -7,6 +7,7 @@
 //   upper_suffix, with_suffix             the real suffix of a file name (never a dot in a folder)
 //   drawing_save_name                     a name brought to ".ZKZ"
 //   autosave_name_for, backup_name_for    "x_autosave.ZKZ", "x.BAK" beside x.ZKZ
+//   remove_scratch_copies_of_drawing      what killed writes of a drawing's files left
 //   is_good_drawing_file                  a complete drawing file worth keeping as backup
 //   make_backup_copy                      the backup written atomically from a good file
 //   push_recent_file                      the six-entry ring, names compared case-sensitively
@@ -34,6 +35,10 @@ std::string drawing_save_name(const std::string& path);
 // is cut between characters, so that the copy can be written.
 std::string autosave_name_for(const std::string& path);
 std::string backup_name_for(const std::string& path);
+// The program's own scratch copies that killed writes left of the drawing
+// at path, of its backup, of its automatic copy and of that copy's backup:
+// the open and the save of a drawing clear every copy that belongs to it.
+void remove_scratch_copies_of_drawing(const std::string& path);
 
 // The header reads and the file ends with the end tag: a file that was
 // written completely.

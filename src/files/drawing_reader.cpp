@@ -1344,9 +1344,9 @@ bool read_drawing_bytes(std::string_view bytes, const std::string& folder, ReadM
 }
 
 bool read_drawing_file(const std::string& path, LoadSession& session) {
-    // What killed saves of this drawing left beside it goes now (the
-    // program's own scratch copies only).
-    remove_scratch_copies(path);
+    // What killed saves of this drawing and of its copies left beside it
+    // goes now (the program's own scratch copies only).
+    remove_scratch_copies_of_drawing(path);
     FileByteSource source(path);
     if (!source.is_open()) {
         state.ops.load_failed = 1;

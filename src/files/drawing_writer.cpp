@@ -343,6 +343,7 @@ SaveFailure save_failure_cause(const std::string& path, int error) {
         return SaveFailure::name_too_long;
     if (error == EISDIR || target.isDir()) return SaveFailure::folder_at_name;
     if (error == ENOSPC || error == EDQUOT) return SaveFailure::disk_full;
+    if (error == EFBIG) return SaveFailure::too_large;
     if (error == ENOMEM) return SaveFailure::out_of_memory;
     struct statvfs fs {};
     const bool have_fs = ::statvfs(folder.constData(), &fs) == 0;

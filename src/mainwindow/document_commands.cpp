@@ -642,6 +642,8 @@ bool save_to(TFenster& w, const std::string& name, SaveTarget kind) {
     } cursor_back;
     const bool automatic = kind == SaveTarget::autosave;
     const std::string target = automatic ? autosave_name_for(name) : name;
+    // What killed writes left of the drawing's file and of its copies.
+    remove_scratch_copies_of_drawing(name);
     if (automatic) state.document.autosave_file_name = target;
     // The drawing's new name is made before the write: once the file is
     // written, nothing may fail before the drawing carries its name.

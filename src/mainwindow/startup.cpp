@@ -1,5 +1,7 @@
 #include "mainwindow/startup.h"
 
+#include <csignal>
+
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -67,6 +69,9 @@ TFenster* start_program(const StartOptions& options) {
     watch_memory_shortages();
     // No unexpected end without the emergency copy of the drawing.
     install_termination_copy();
+    // A write past the file size limit the system sets fails with its cause
+    // (told as such) instead of ending the program with the drawing unsaved.
+    ::signal(SIGXFSZ, SIG_IGN);
     // A shortage met between commands is told as the command's that ended
     // before the event loop turned (see note_command_begun).
     if (auto* loop = QAbstractEventDispatcher::instance()) {

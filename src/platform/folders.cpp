@@ -10,12 +10,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/xattr.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
+#include <vector>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -189,6 +192,148 @@ void mark_as_scratch(int fd) {
 
 void unmark(int fd) { ::fremovexattr(fd, scratch_attribute); }
 
+// ---- the note of every scratch name given
+//
+// Before a scratch copy takes a name, the name is noted in a file of its
+// own in the program folder (with the process writing it), and the note
+// goes once the copy has taken the target's place or is gone. So a copy is
+// known as the program's own however its write ends, also where its file
+// system refuses the attribute, or a kill falls before the attribute is
+// set or after it is taken off. Every clean-up removes the copies noted by
+// a process that is gone.
+
+constexpr const char* notes_folder_name = ".zk-scratch";
+
+std::string notes_folder() { return program_folder() + "/" + notes_folder_name; }
+
+bool process_running(long pid) { return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM); }
+
+}  // namespace
+
+class ScratchNote {
+public:
+    ScratchNote() = default;
+    ScratchNote(const ScratchNote&) = delete;
+    ScratchNote& operator=(const ScratchNote&) = delete;
+    ~ScratchNote() { done(); }
+    // Notes the scratch copy's full path; false where no note could be made.
+    bool note(const std::string& scratch) {
+        done();
+        const QString folder = to_qstring(notes_folder());
+        if (!QDir().mkpath(folder)) return false;
+        static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            std::string name = std::to_string(::getpid()) + "-";
+            for (int k = 0; k < 10; ++k) name += letters[QRandomGenerator::global()->bounded(36)];
+            const QByteArray path = QFile::encodeName(folder + "/" + to_qstring(name));
+            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd < 0) {
+                if (errno == EEXIST) continue;
+                return false;
+            }
+            const std::string text = std::to_string(::getpid()) + "\n" + from_qstring(QFile::decodeName(QFile::encodeName(to_qstring(scratch)))) + "\n";
+            const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+            ::close(fd);
+            if (!written) {
+                ::unlink(path.constData());
+                return false;
+            }
+            path_ = path;
+            folder_ = QFile::encodeName(folder);
+            return true;
+        }
+        return false;
+    }
+    bool noted() const { return !path_.isEmpty(); }
+    // Takes no memory: it runs once the copy has taken the target's place,
+    // where nothing may fail any more.
+    void done() noexcept {
+        if (path_.isEmpty()) return;
+        ::unlink(path_.constData());
+        // No folder is left behind where no copy is noted.
+        ::rmdir(folder_.constData());
+        path_ = QByteArray();
+    }
+
+private:
+    QByteArray path_, folder_;
+};
+
+namespace {
+
+// A scratch copy's name: hidden, the infix, the random part and "~" after
+// the target's name (whatever that name is).
+bool has_scratch_form(const std::string& leaf) {
+    if (leaf.size() < scratch_room + 1 || leaf[0] != '.' || leaf.back() != '~') return false;
+    const size_t random_at = leaf.size() - 1 - scratch_random;
+    if (leaf.compare(random_at - scratch_infix.size(), scratch_infix.size(), scratch_infix) != 0) return false;
+    for (size_t i = random_at; i < random_at + scratch_random; ++i)
+        if (!is_scratch_random(leaf[i])) return false;
+    return true;
+}
+
+// The copies noted by a process that is gone: each goes, if it is there,
+// has a scratch copy's name and nobody has it open, and its note with it.
+int remove_noted_scratch_copies() {
+    const QDir folder(to_qstring(notes_folder()));
+    if (!folder.exists()) return 0;
+    int removed = 0;
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString note = folder.filePath(name);
+        QFile f(note);
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        const QList<QByteArray> lines = f.readAll().split('\n');
+        f.close();
+        bool number = false;
+        const long pid = lines.size() >= 2 ? lines[0].toLong(&number) : 0;
+        // A write under way: this process's own, or another's still running.
+        if (number && (pid == long(::getpid()) || process_running(pid))) continue;
+        if (number) {
+            const QByteArray copy = QFile::encodeName(QString::fromUtf8(lines[1]));
+            const std::string leaf = from_qstring(QFileInfo(QString::fromUtf8(lines[1])).fileName());
+            struct stat st {};
+            const bool there = ::lstat(copy.constData(), &st) == 0;
+            if (there && has_scratch_form(leaf) && S_ISREG(st.st_mode) && unused_regular_file(copy) &&
+                ::unlink(copy.constData()) == 0)
+                ++removed;
+            else if (there)
+                continue;  // kept, and its note with it: it may be in use yet
+        }
+        QFile::remove(note);
+    }
+    return removed;
+}
+
+// What a replaced file was given beyond its bytes and its mode, taken over
+// by the new file before it takes the old one's place: the group (where the
+// system lets this user give it) and the extended attributes, the access
+// control lists among them, except the program's own mark.
+void keep_group_and_attributes(int fd, const QByteArray& old_file, unsigned group, const std::string& target) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_gid != gid_t(group) && ::fchown(fd, uid_t(-1), gid_t(group)) != 0)
+        record_fault("file group", target + ": " + std::strerror(errno));
+    const ssize_t size = ::llistxattr(old_file.constData(), nullptr, 0);
+    if (size <= 0) return;
+    std::vector<char> names(static_cast<size_t>(size));
+    const ssize_t got = ::llistxattr(old_file.constData(), names.data(), names.size());
+    if (got <= 0) return;
+    for (size_t at = 0; at < size_t(got);) {
+        const char* name = names.data() + at;
+        at += std::strlen(name) + 1;
+        if (std::strcmp(name, scratch_attribute) == 0) continue;
+        const ssize_t n = ::lgetxattr(old_file.constData(), name, nullptr, 0);
+        if (n < 0) continue;
+        std::vector<char> value(static_cast<size_t>(n));
+        const ssize_t read = n > 0 ? ::lgetxattr(old_file.constData(), name, value.data(), value.size()) : 0;
+        if (read < 0) continue;
+        // The user's own attributes and the access lists; what the system
+        // keeps of its own (security labels) it gives the new file itself.
+        const bool users = std::strncmp(name, "user.", 5) == 0 || std::strncmp(name, "system.", 7) == 0;
+        if (::fsetxattr(fd, name, value.data(), size_t(read), 0) != 0 && users)
+            record_fault("file attribute", target + ": " + name + ": " + std::strerror(errno));
+    }
+}
+
 }  // namespace
 
 bool is_scratch_copy_name(const std::string& file_name, const std::string& copy_name, size_t name_limit) {
@@ -206,13 +351,14 @@ bool is_scratch_copy_name(const std::string& file_name, const std::string& copy_
 int remove_scratch_copies(const std::string& path) {
     const QFileInfo target(final_target(to_qstring(path)));
     const std::string leaf = from_qstring(target.fileName());
-    if (leaf.empty()) return 0;
+    int noted = remove_noted_scratch_copies();
+    if (leaf.empty()) return noted;
     const QByteArray folder = QFile::encodeName(target.absolutePath());
     const size_t limit = file_name_limit(from_qstring(target.absolutePath()));
     const std::string prefix = "." + name_leaving_room(leaf, scratch_room, limit) + std::string(scratch_infix);
     const QByteArray encoded_prefix = QFile::encodeName(to_qstring(prefix));
     DIR* dir = ::opendir(folder.constData());
-    if (!dir) return 0;
+    if (!dir) return noted;
     std::vector<QByteArray> found;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view name(entry->d_name);
@@ -221,7 +367,7 @@ int remove_scratch_copies(const std::string& path) {
             found.emplace_back(entry->d_name);
     }
     ::closedir(dir);
-    int removed = 0;
+    int removed = noted;
     for (const QByteArray& name : found) {
         if (!is_scratch_copy_name(leaf, from_qstring(QFile::decodeName(name)), limit)) continue;
         const QByteArray file = folder + "/" + name;
@@ -230,7 +376,7 @@ int remove_scratch_copies(const std::string& path) {
     return removed;
 }
 
-ReplacingFile::ReplacingFile(const std::string& path) {
+ReplacingFile::ReplacingFile(const std::string& path) : note_(std::make_unique<ScratchNote>()) {
     if (path.empty()) {
         fail(ENOENT);
         return;
@@ -253,6 +399,7 @@ ReplacingFile::ReplacingFile(const std::string& path) {
         }
         replaces_ = true;
         kept_mode_ = unsigned(st.st_mode & 07777);
+        kept_group_ = unsigned(st.st_gid);
     }
     const std::string leaf = from_qstring(target.fileName());
     const size_t limit = file_name_limit(folder);
@@ -280,9 +427,11 @@ ReplacingFile::ReplacingFile(const std::string& path) {
             return;
         }
     }
-    // A file system that names every file: a marked scratch copy.
+    // A file system that names every file: a scratch copy, noted before it
+    // takes its name, and marked.
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = stem_ + random_scratch_name(leaf_stem_);
+        note_->note(name);
         const int fd = ::open(QFile::encodeName(to_qstring(name)).constData(),
                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
@@ -291,6 +440,7 @@ ReplacingFile::ReplacingFile(const std::string& path) {
             scratch_ = std::move(name);
             return;
         }
+        note_->done();
         if (errno != EEXIST) {
             fail(errno);
             return;
@@ -337,11 +487,13 @@ bool ReplacingFile::link_scratch() {
         return true;
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = stem_ + random_scratch_name(leaf_stem_);
+        note_->note(name);
         if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, QFile::encodeName(to_qstring(name)).constData(),
                      AT_SYMLINK_FOLLOW) == 0) {
             scratch_ = std::move(name);
             return true;
         }
+        note_->done();
         if (errno != EEXIST) return fail(errno);
     }
     return fail(EEXIST);
@@ -351,26 +503,43 @@ bool ReplacingFile::commit() {
     if (fd_ < 0) return fail(EBADF);
     bool ok = error_ == 0;
     if (ok && ::fsync(fd_) != 0) ok = fail(errno);
+    const QByteArray encoded_target = QFile::encodeName(to_qstring(target_));
+    // The group first: giving it may clear the mode's set-id bits.
+    if (ok && replaces_) keep_group_and_attributes(fd_, encoded_target, kept_group_, target_);
     if (ok) {
         // A file system that holds no modes (a stick, a share) refuses this;
         // that never fails the write: the diagnostics log notes it.
         const mode_t mode = replaces_ ? mode_t(kept_mode_) : new_file_mode();
         const int refused = modes_refused ? EPERM : ::fchmod(fd_, mode) == 0 ? 0 : errno;
         if (refused != 0) record_fault("file mode", target_ + ": " + std::strerror(refused));
+        // The access control list again: the mode set over it changed its mask.
+        if (replaces_) {
+            std::vector<char> acl(65536);
+            const ssize_t n = ::lgetxattr(encoded_target.constData(), "system.posix_acl_access", acl.data(), acl.size());
+            if (n > 0) ::fsetxattr(fd_, "system.posix_acl_access", acl.data(), size_t(n), 0);
+        }
     }
-    // An unnamed file gets its name now: the target's own, or a marked one
+    // The mark goes before the file takes the target's place, so that the
+    // target never carries it: from here the note alone knows the copy (a
+    // copy that could not be noted keeps its mark until it is the target).
+    // An unnamed file gets its name now: the target's own, or a noted one
     // renamed over the target.
-    const bool unnamed = scratch_.empty();
-    if (ok && unnamed) ok = link_scratch();
+    if (ok && scratch_.empty()) {
+        unmark(fd_);
+        ok = link_scratch();
+        if (ok && !scratch_.empty() && !note_->noted()) mark_as_scratch(fd_);
+    } else if (ok && note_->noted()) {
+        unmark(fd_);
+    }
     const QByteArray scratch = QFile::encodeName(to_qstring(scratch_));
-    if (ok && !scratch_.empty() &&
-        std::rename(scratch.constData(), QFile::encodeName(to_qstring(target_)).constData()) != 0)
+    if (ok && !scratch_.empty() && std::rename(scratch.constData(), encoded_target.constData()) != 0)
         ok = fail(errno);
-    if (ok) unmark(fd_);  // the file is the target now: the mark goes
+    if (ok) unmark(fd_);  // the file is the target now: a mark left goes
     if (::close(fd_) != 0 && ok) ok = fail(errno);
     fd_ = -1;
     if (!ok && !scratch_.empty()) ::unlink(scratch.constData());
     scratch_.clear();
+    note_->done();
     return ok;
 }
 
@@ -380,6 +549,7 @@ void ReplacingFile::cancel() {
     fd_ = -1;
     if (!scratch_.empty()) ::unlink(QFile::encodeName(to_qstring(scratch_)).constData());
     scratch_.clear();
+    note_->done();
 }
 
 bool write_file_atomically(const std::string& path, std::string_view bytes, int* error) {

@@ -4,6 +4,7 @@
 // way every file is written.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,8 @@ std::string temp_file_path(const std::string& name);
 
 // The program's INI in the program folder.
 std::string program_ini_path();
+
+class ScratchNote;
 
 // A file written whole or not at all: its bytes go to a scratch file in the
 // target's folder, which is synced and put in the target's place once
@@ -71,12 +74,14 @@ private:
     // The unnamed scratch file linked into the folder: as the target where
     // it is new, else under a marked name (scratch_) to be renamed over it.
     bool link_scratch();
+    std::unique_ptr<ScratchNote> note_;  // the scratch copy's name noted while it has one
     std::string target_, scratch_;
     std::string stem_, leaf_stem_;  // the folder with its slash; the target's name as scratch names begin
     int fd_ = -1;
     int error_ = 0;
     int64_t end_ = 0;
-    unsigned kept_mode_ = 0;  // the mode of the file replaced
+    unsigned kept_mode_ = 0;   // the mode of the file replaced
+    unsigned kept_group_ = 0;  // and its group
     bool replaces_ = false;
 };
 

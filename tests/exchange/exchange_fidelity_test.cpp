@@ -596,7 +596,7 @@ TEST_F(ExchangeFidelity, AnExportedDxfGetsTheModeOfANewFile) {
 
 // An export the file system cuts short (here: the process may write no file
 // larger than a limit) leaves the DXF that was there as it was and says it
-// failed; the next export, with room, writes the whole file.
+// failed, and why; the next export, with room, writes the whole file.
 TEST_F(ExchangeFidelity, ADxfExportCutShortKeepsTheOldFileAndSaysSo) {
     begin_undo_step();
     stamp_new_object(add_line_object(test::line_in(0), 4800, 4900, 4900, 4950));
@@ -611,7 +611,9 @@ TEST_F(ExchangeFidelity, ADxfExportCutShortKeepsTheOldFileAndSaysSo) {
         written = export_dxf_file(file);
     }
     EXPECT_FALSE(written);
-    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{"DXF-Export-Error 3"});
+    EXPECT_EQ(take_shown_messages(),
+              std::vector<std::string>{"DXF-Export-Error 3\rDie Datei wäre größer, als dieses System dem Programm zu "
+                                       "schreiben erlaubt."});
     EXPECT_TRUE(file_bytes(file) == old_bytes);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kurz.dxf"});
     ASSERT_TRUE(export_dxf_file(file));

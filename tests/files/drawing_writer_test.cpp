@@ -261,8 +261,9 @@ TEST_F(DrawingWriter, ASaveThatFailsMidwayLeavesTheOldFile) {
 
     EXPECT_FALSE(written);
     EXPECT_EQ(take_shown_messages(),
-              std::vector<std::string>{"Fehler beim Speichern aufgetreten!\r\n\r\nDie Datei konnte nicht "
-                                       "geschrieben werden.\r\n\r\nDie bisherige Datei ist unverändert."});
+              std::vector<std::string>{"Fehler beim Speichern aufgetreten!\r\n\r\nDie Datei wäre größer, als dieses "
+                                       "System dem Programm zu schreiben erlaubt.\r\n\r\nDie bisherige Datei ist "
+                                       "unverändert."});
     EXPECT_FALSE(state.ops.file_io_active);
     ASSERT_TRUE(old_file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(old_file.readAll() == old_bytes);

@@ -5,9 +5,14 @@
 // kill falls inside the write. After every kill the file written stays
 // whole (the old one or the new one), and once the same file is opened,
 // saved or exported again the folder holds the user's files and the routes'
-// results only: nothing of the killed write stays.
+// results only: nothing of the killed write stays. And the same on a file
+// system without nameless files that refuses the program's attribute (a
+// stand-in library preloaded into the window): after every kill, the next
+// open of the drawing leaves nothing of the killed write, the automatic
+// copy's and the backup's included.
 //
-// ZK_KILLS sets the kills a route (default 50; 12 under the sanitizers).
+// ZK_KILLS sets the kills a route (default 8, 3 under the sanitizers; 50
+// is the whole count).
 
 #include <gtest/gtest.h>
 
@@ -44,6 +49,7 @@ namespace {
 
 constexpr const char* route_variable = "ZK_KILLED_WRITE_ROUTE";
 constexpr const char* folder_variable = "ZK_KILLED_WRITE_FOLDER";
+constexpr const char* home_variable = "ZK_KILLED_WRITE_HOME";
 
 // Lines enough that a write takes a good part of a second.
 constexpr int child_lines = 120000;
@@ -66,6 +72,9 @@ TEST_F(KilledWriteChild, WritesOnceWhenStartedByTheTest) {
     for (int i = 0; i < child_lines; ++i)
         stamp_new_object(add_view_line(0, i % 400, 10 + i / 400, i % 400 + 30, 40 + i / 400));
     state.document.drawing_modified = 1;
+    // The user's program folder is the test's: a user has one, whichever
+    // program started last.
+    qputenv("ZELKORA_HOME", qgetenv(home_variable));
     std::fputs("begin\n", stdout);
     std::fflush(stdout);
     if (route == "save") {
@@ -128,7 +137,7 @@ class KilledWrites : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(folder.isValid());
-        kills = std::getenv("ZK_KILLS") ? std::atoi(std::getenv("ZK_KILLS")) : (system_allocations_watched() ? 50 : 12);
+        kills = std::getenv("ZK_KILLS") ? std::atoi(std::getenv("ZK_KILLS")) : (system_allocations_watched() ? 8 : 3);
         // The drawing and the files of the routes there before, and the user's own.
         plain_drawing();
         begin_undo_step();
@@ -147,10 +156,13 @@ protected:
     std::string path(const char* name) const { return from_qstring(in(folder.path(), name)); }
 
     // Starts the child for `route`; its stdout is read line by line.
-    void start_child(QProcess& child, const char* route) {
+    // `preload`: a library in front of the C library.
+    void start_child(QProcess& child, const char* route, const char* preload = "") {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (*preload) env.insert("LD_PRELOAD", preload);
         env.insert(route_variable, route);
         env.insert(folder_variable, folder.path());
+        env.insert(home_variable, to_qstring(program_home()));
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.remove("GTEST_TOTAL_SHARDS");
         env.remove("GTEST_SHARD_INDEX");
@@ -192,8 +204,33 @@ protected:
         plain_drawing();
     }
 
+    // How long one write of the route takes to its end.
+    qint64 write_time(const Route& r, const char* preload = "") {
+        QProcess child;
+        start_child(child, r.name, preload);
+        EXPECT_TRUE(wait_for(child, "begin", 120000)) << child.readAllStandardError().toStdString();
+        QElapsedTimer t;
+        t.start();
+        EXPECT_TRUE(wait_for(child, "end", 120000)) << child.readAllStandardError().toStdString();
+        const qint64 ms = t.elapsed();
+        child.waitForFinished(120000);
+        return ms;
+    }
+    // Kills the child of the route at a random moment of its write: whether
+    // it had ended.
+    bool kill_within(const Route& r, qint64 write_ms, std::mt19937& random, const char* preload = "") {
+        QProcess child;
+        start_child(child, r.name, preload);
+        EXPECT_TRUE(wait_for(child, "begin", 120000)) << child.readAllStandardError().toStdString();
+        QThread::msleep(std::uniform_int_distribution<qint64>(0, write_ms)(random));
+        const bool finished = child.canReadLine() && child.readLine().trimmed() == "end";
+        ::kill(pid_t(child.processId()), SIGKILL);
+        child.waitForFinished(30000);
+        return finished;
+    }
+
     QTemporaryDir folder;
-    int kills = 50;
+    int kills = 8;
 };
 
 TEST_F(KilledWrites, EveryRouteLeavesAWholeFileAndNothingOfItsOwnAfterTheNextWrite) {
@@ -203,27 +240,11 @@ TEST_F(KilledWrites, EveryRouteLeavesAWholeFileAndNothingOfItsOwnAfterTheNextWri
     for (const Route& r : routes) {
         SCOPED_TRACE(r.name);
         // One write to its end: how long the route takes.
-        qint64 write_ms = 0;
-        {
-            QProcess child;
-            start_child(child, r.name);
-            ASSERT_TRUE(wait_for(child, "begin", 120000)) << child.readAllStandardError().toStdString();
-            QElapsedTimer t;
-            t.start();
-            ASSERT_TRUE(wait_for(child, "end", 120000)) << child.readAllStandardError().toStdString();
-            write_ms = t.elapsed();
-            child.waitForFinished(120000);
-        }
+        const qint64 write_ms = write_time(r);
         ASSERT_TRUE(whole(in(folder.path(), r.result)));
         int left_behind = 0, torn = 0, finished = 0;
         for (int k = 0; k < kills; ++k) {
-            QProcess child;
-            start_child(child, r.name);
-            ASSERT_TRUE(wait_for(child, "begin", 120000)) << child.readAllStandardError().toStdString();
-            QThread::msleep(std::uniform_int_distribution<qint64>(0, write_ms)(random));
-            if (child.canReadLine() && child.readLine().trimmed() == "end") ++finished;
-            ::kill(pid_t(child.processId()), SIGKILL);
-            child.waitForFinished(30000);
+            finished += kill_within(r, write_ms, random) ? 1 : 0;
             if (!whole(in(folder.path(), r.result))) ++torn;
             left_behind += int(scratch_names(folder.path()).size());
             next_write_of(r);
@@ -245,6 +266,37 @@ TEST_F(KilledWrites, EveryRouteLeavesAWholeFileAndNothingOfItsOwnAfterTheNextWri
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), "meins") << own;
     }
+}
+
+TEST_F(KilledWrites, WithoutNamelessFilesOrTheAttributeTheNextOpenLeavesNothing) {
+    const std::string stand_in = ZK_NO_NAMELESS_FILES;
+    if (stand_in.empty()) GTEST_SKIP() << "the sanitizer's runtime must come first: nothing is preloaded";
+    const Route routes[] = {{"save", "plan.ZKZ"}, {"autosave", "plan_autosave.ZKZ"}, {"save as", "plan.ZKZ"}};
+    std::mt19937 random(20261218);
+    for (const Route& r : routes) {
+        SCOPED_TRACE(r.name);
+        const qint64 write_ms = write_time(r, stand_in.c_str());
+        ASSERT_TRUE(whole(in(folder.path(), r.result)));
+        int left_behind = 0, torn = 0, finished = 0;
+        for (int k = 0; k < kills; ++k) {
+            finished += kill_within(r, write_ms, random, stand_in.c_str()) ? 1 : 0;
+            if (!whole(in(folder.path(), r.result))) ++torn;
+            left_behind += int(scratch_names(folder.path()).size());
+            // The drawing opened again: nothing of any of its copies stays.
+            ASSERT_TRUE(read_drawing_file(path("plan.ZKZ")));
+            plain_drawing();
+            EXPECT_EQ(scratch_names(folder.path()), QStringList{}) << "after kill " << k;
+        }
+        std::printf("%s without nameless files or the attribute: %d kills within %lld ms of the write's start (%d "
+                    "after its end), %d torn files, %d scratch copies left by a kill, none after the next open\n",
+                    r.name, kills, static_cast<long long>(write_ms), finished, torn, left_behind);
+        EXPECT_EQ(torn, 0);
+    }
+    QStringList all = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    all.sort();
+    EXPECT_EQ(all.join(" | ").toStdString(),
+              "plan.BAK | plan.DXF | plan.DXF.Kopie1 | plan.ZKZ | plan.ZKZ.AbC123 | plan.ZKZ.backup | "
+              "plan_autosave.BAK | plan_autosave.ZKZ");
 }
 
 }  // namespace

@@ -8,16 +8,22 @@
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "file_size_limit.h"
 #include "main_window_fixture.h"
@@ -187,6 +193,93 @@ TEST_F(OwnScratchFilesTest, AnAutomaticSaveOntoAFolderNamesTheFolder) {
                                        "\" ist ein Ordner. Bitte einen Dateinamen angeben.\r\n\r\n"
                                        "Die bisherige Datei ist unverändert."});
     EXPECT_TRUE(QFileInfo(to_qstring(path("plan_autosave.ZKZ"))).isDir());
+}
+
+// An access control list as the system keeps it in "system.posix_acl_access":
+// the owner, one named user (reading), the owning group, the mask, the others.
+std::string access_list(uint32_t named_user) {
+    std::string acl;
+    const auto put32 = [&acl](uint32_t v) { acl.append(reinterpret_cast<const char*>(&v), 4); };
+    const auto entry = [&](uint16_t tag, uint16_t perm, uint32_t id) {
+        acl.append(reinterpret_cast<const char*>(&tag), 2);
+        acl.append(reinterpret_cast<const char*>(&perm), 2);
+        put32(id);
+    };
+    put32(2);  // the version
+    entry(0x01, 6, uint32_t(-1));
+    entry(0x02, 4, named_user);
+    entry(0x04, 4, uint32_t(-1));
+    entry(0x10, 4, uint32_t(-1));
+    entry(0x20, 4, uint32_t(-1));
+    return acl;
+}
+
+std::string attribute(const std::string& path, const char* name) {
+    std::string value(65536, '\0');
+    const ssize_t n = ::getxattr(path.c_str(), name, value.data(), value.size());
+    return n < 0 ? std::string() : value.substr(0, size_t(n));
+}
+
+// A replaced drawing, its replaced backup and a replaced DXF file keep what
+// the user gave the old files beyond their bytes: the group, the user's own
+// attribute, the access control list. None of them carries the program's
+// mark once written.
+TEST_F(OwnScratchFilesTest, AReplacedFileKeepsItsGroupAndAttributesAndNoneCarriesTheMark) {
+    draw_line(0);
+    save_as(path("plan.ZKZ"));
+    draw_line(10);
+    save_as(path("plan.ZKZ"));  // the backup too
+    export_dxf(path("plan.DXF"));
+    take_shown_messages();
+    const char* const files[] = {"plan.ZKZ", "plan.BAK", "plan.DXF"};
+    for (const char* name : files) ASSERT_TRUE(QFileInfo::exists(to_qstring(path(name)))) << name;
+    // A group to give them: another of the user's groups, any as the superuser.
+    gid_t group = 0;
+    std::vector<gid_t> groups(size_t(std::max(0, ::getgroups(0, nullptr))));
+    if (!groups.empty()) groups.resize(size_t(std::max(0, ::getgroups(int(groups.size()), groups.data()))));
+    for (const gid_t g : groups)
+        if (g != ::getegid()) group = g;
+    if (group == 0 && ::geteuid() == 0) group = 100;
+    std::map<std::string, std::string> comments;
+    bool attributes = true, lists = true;
+    for (const char* name : files) {
+        const std::string file = path(name);
+        if (group != 0) {
+            ASSERT_EQ(::chown(file.c_str(), uid_t(-1), group), 0) << std::strerror(errno);
+        }
+        comments[name] = "Plan vom " + std::string(name);
+        if (::setxattr(file.c_str(), "user.comment", comments[name].data(), comments[name].size(), 0) != 0)
+            attributes = false;
+        const std::string acl = access_list(4321);
+        if (::setxattr(file.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) lists = false;
+    }
+    const std::string acl_set = attribute(path("plan.ZKZ"), "system.posix_acl_access");
+    draw_line(20);
+    run("Sichern1");
+    export_dxf(path("plan.DXF"));
+    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
+    for (const char* name : files) {
+        SCOPED_TRACE(name);
+        const std::string file = path(name);
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        if (group != 0) {
+            EXPECT_EQ(st.st_gid, group);
+        }
+        if (attributes) {
+            EXPECT_EQ(attribute(file, "user.comment"), comments[name]);
+        }
+        if (lists) {
+            EXPECT_EQ(attribute(file, "system.posix_acl_access"), acl_set);
+        }
+        // The program's mark: on no file it wrote.
+        errno = 0;
+        EXPECT_LT(::getxattr(file.c_str(), "user.zelkora", nullptr, 0), 0);
+        EXPECT_EQ(errno, attributes ? ENODATA : errno);
+    }
+    if (!attributes || !lists || group == 0)
+        std::printf("here: %s%s%s\n", attributes ? "" : "no user attributes; ", lists ? "" : "no access lists; ",
+                    group == 0 ? "no other group to give" : "");
 }
 
 }  // namespace

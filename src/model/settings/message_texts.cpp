@@ -94,6 +94,7 @@ std::string save_failure_reason(SaveFailure cause, const std::string& folder, co
         case SaveFailure::missing_folder: return "Der Ordner \"" + folder + "\" existiert nicht.";
         case SaveFailure::out_of_memory: return "Der Arbeitsspeicher reicht nicht aus.";
         case SaveFailure::folder_at_name: return folder_at_target_text(folder + "/" + name);
+        case SaveFailure::too_large: return "Die Datei wäre größer, als dieses System dem Programm zu schreiben erlaubt.";
         case SaveFailure::unknown: break;
     }
     return "Die Datei konnte nicht geschrieben werden.";

@@ -102,6 +102,7 @@ enum class SaveFailure {
     out_of_memory,
     name_too_long,  // the file's name is longer than the file system takes
     folder_at_name,  // a folder stands where the file would go
+    too_large,       // larger than the system lets the program write a file (its file size limit)
 };
 
 // "Fehler beim Speichern aufgetreten!" with the cause (the folder or the
