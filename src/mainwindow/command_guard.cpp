@@ -20,7 +20,9 @@
 #include "model/store/integrity.h"
 #include "model/edits/edit_scope.h"
 #include "model/store/object_store.h"
+#include "model/geometry/view_transform.h"
 #include "platform/diagnostics.h"
+#include "platform/folders.h"
 #include "platform/large_block.h"
 #include "platform/message.h"
 #include "render/overlays.h"
@@ -51,6 +53,9 @@ DrawingMark command_began;
 unsigned long refusals_at_begin = 0;
 unsigned long taken_back_at_begin = 0;
 unsigned long saves_at_begin = 0;
+// What a command makes beside the drawing: files written, prints; and the view.
+unsigned long outputs_at_begin = 0;
+ViewTransform view_at_begin;
 // No command has begun since the program started: a shortage met meanwhile
 // (on a thread the start-up set going) is the start's.
 bool before_first_command = true;
@@ -68,17 +73,29 @@ bool event_loop_turned = true;
 // ended since without meeting a refusal, with the handler's part of the
 // reserve held.
 bool shortage_told = false;
-// A shortage whose message found no memory to be shown: shown at the next
-// safe point that has it.
+// A shortage whose message found no memory to be shown, or came while
+// another was being shown: shown at the next safe point that has it.
 const char* untold = nullptr;
+// A shortage's box is being built or shown: whatever Qt delivers meanwhile
+// (the box's own loop, a library's set-up inside its making) opens no
+// second one, and ends no shortage told.
+bool telling = false;
 
 bool show_shortage(const char* text) noexcept {
+    if (telling) return false;
+    telling = true;
+    // Said where a log is kept too: what the user was told.
+    std::fputs("zelkora: told: ", stderr);
+    std::fputs(text, stderr);
+    std::fputs("\n", stderr);
+    bool shown = false;
     try {
         show_message(text, MessageKind::Error, MessageButtons::Ok);
-        return true;
+        shown = true;
     } catch (...) {
-        return false;
     }
+    telling = false;
+    return shown;
 }
 
 // The sentence for the shortage of the command that began at the marks
@@ -87,6 +104,10 @@ const char* shortage_text(unsigned long saves_before, bool stopped, bool taken_b
     if (before_first_command) return msg_out_of_memory_at_start;
     if (drawings_saved() != saves_before) return stopped ? msg_out_of_memory_after_save : msg_out_of_memory_saved_in_full;
     if (!taken_back && edit_steps_taken_back() == taken_back_at_begin && drawing_mark() != command_began)
+        return msg_out_of_memory_carried_out;
+    // The drawing as it was, but the command's file written, its print
+    // made, its view shown: it was carried out.
+    if (!taken_back && (outputs_made() != outputs_at_begin || !(current_view() == view_at_begin)))
         return msg_out_of_memory_carried_out;
     return msg_out_of_memory;
 }
@@ -101,21 +122,24 @@ void note_marks() noexcept {
     refusals_at_begin = memory_shortages();
     taken_back_at_begin = edit_steps_taken_back();
     saves_at_begin = drawings_saved();
+    outputs_at_begin = outputs_made();
+    view_at_begin = current_view();
 }
 
 }  // namespace
 
-void note_command_begun() noexcept {
+void note_command_begun(bool command) noexcept {
     // A shortage met since the last command ended, once the event loop has
     // turned (in what the caller of that command did after it, or on a
     // thread it set going), is that command's, or the start's: told now,
     // before this command does anything. Met since, before the event loop
-    // turned, it is this command's: what started it took the memory.
+    // turned, it is this command's: what started it took the memory. An
+    // event that is no command leaves the start's shortage to its end.
     const bool left_over = memory_shortage_marked() || (shortage_pending && !gesture_under_way);
-    if (left_over && (event_loop_turned || before_first_command))
+    if (left_over && (event_loop_turned || (before_first_command && command)))
         memory_shortage_safe_point("after the command", saves_at_begin);
     // The moves and the release of a gesture go on the command its press began.
-    if (!gesture_under_way) note_marks();
+    if (command && !gesture_under_way) note_marks();
 }
 
 void note_event_loop_turned() noexcept { event_loop_turned = true; }
@@ -198,10 +222,12 @@ void memory_shortage_safe_point(const char* where, unsigned long saves_before) n
         // The gesture that met it has ended: told now, as it left the drawing.
         tell_memory_shortage(saves_before, pending_stopped);
     }
-    if (untold && !state.ops.skip_preview_picture && show_shortage(untold)) untold = nullptr;
+    // One that waits: not within a gesture, nor inside another's box.
+    if (untold && !state.ops.skip_preview_picture && !gesture_under_way && show_shortage(untold)) untold = nullptr;
     // A command that ended without a refusal, the reserve held again (and
     // the last shortage told): the next shortage is a new one, and told.
-    if (shortage_reserve_held() && !untold && !shortage_pending && memory_shortages() == refusals_at_begin)
+    // Not what Qt delivers while a box is being shown: its shortage lasts.
+    if (!telling && shortage_reserve_held() && !untold && !shortage_pending && memory_shortages() == refusals_at_begin)
         shortage_told = false;
 }
 
@@ -305,6 +331,8 @@ void arm_watchdog() noexcept {
 // drawing and the names the copy needs are being torn down, so a fault now
 // ends the program without a copy.
 std::atomic<bool> exit_begun{false};
+// main's own end has begun: an exit() before it is a library's.
+std::atomic<bool> program_ending{false};
 
 void on_fatal_signal(int sig, siginfo_t*, void*) {
     if (exit_begun.load()) end_with_signal(sig);
@@ -355,6 +383,35 @@ void install_fatal_signal_handlers() {
     sigemptyset(&a.sa_mask);
     for (size_t i = 0; i < std::size(fatal_signals); ++i)
         ::sigaction(fatal_signals[i], &a, previous.kept ? nullptr : &previous.actions[i]);
+}
+
+// ---- exit() called by a library
+//
+// A library that cannot go on calls exit() (Qt's connection to the display,
+// lost when memory runs out). The drawing is not the library's to drop:
+// the copy is written on the interface thread first, as at a fatal signal.
+void on_exit() {
+    if (!program_ending.load() && interface_thread_known.load() && phase.load() == phase_idle) {
+        if (on_interface_thread()) {
+            int expected = phase_idle;
+            if (phase.compare_exchange_strong(expected, phase_writing)) {
+                say("zelkora: ended by exit(), writing the emergency copy\n");
+                arm_watchdog();
+                // No window is touched: the program is ending.
+                write_termination_copy(true);
+                ::alarm(0);
+            }
+        } else {
+            // Another thread: the interface thread writes it and ends the program.
+            int expected = phase_idle;
+            if (phase.compare_exchange_strong(expected, phase_forwarded)) {
+                say("zelkora: ended by exit() on another thread, the emergency copy follows\n");
+                ending_signal.store(SIGABRT);
+                if (::pthread_kill(interface_thread, SIGABRT) == 0) wait_for_the_end(SIGABRT, watchdog_seconds + 5);
+            }
+        }
+    }
+    exit_begun.store(true);
 }
 
 // ---- std::terminate
@@ -410,14 +467,17 @@ void install_termination_copy() {
     install_fatal_signal_handlers();
     if (!previous.kept) previous.terminate = before;
     previous.kept = true;
-    static const bool exit_watched = [] { return std::atexit([] { exit_begun.store(true); }) == 0; }();
+    static const bool exit_watched = [] { return std::atexit(&on_exit) == 0; }();
     (void)exit_watched;
 }
+
+void note_program_ending() noexcept { program_ending.store(true); }
 
 void remove_termination_copy() {
     phase = phase_idle;
     ending_signal = 0;
     interface_thread_known = false;
+    program_ending = false;
     if (!previous.kept) return;
     for (size_t i = 0; i < std::size(fatal_signals); ++i) ::sigaction(fatal_signals[i], &previous.actions[i], nullptr);
     // The stack in use before, unless it was none (the flag then says so).

@@ -11,6 +11,7 @@
 //   command_ended               the end of the outermost command: the safe point, the rulers brought up to date
 //   tell_memory_shortage        a shortage told as what it left of the drawing, once while it lasts
 //   note_command_begun          the drawing as the outermost command finds it (run_guarded marks it)
+//   note_program_ending         main's own end, apart from an exit() a library calls
 //   gesture_pressed, gesture_released   a gesture on the surface is one command
 //   msg_out_of_memory, msg_out_of_memory_after_save   (the string table: model/settings/message_texts.h)
 //   note_drawing_saved, drawings_saved, forget_drawings_saved   the saves of the drawing's file, counted
@@ -38,11 +39,16 @@ void report_command_failure(const char* where, unsigned long saves_before) noexc
 // What the drawing is as the outermost command, event or tick begins, so
 // that a shortage met on the way is told as what it left: a command whose
 // change stands (the shortage met in a question before it, in the lists or
-// the redraw after it, in an undo) is not told as taken back. A shortage
-// met since the last command's end (after its safe point, or on another
-// thread meanwhile) is told first, as that command's (or, before the first
-// command, as the start's): never by a later command.
-void note_command_begun() noexcept;
+// the redraw after it, in an undo) is not told as taken back; a command
+// that wrote its file, printed or changed the view is not told as taken
+// back either. A shortage met since the last command's end (after its safe
+// point, or on another thread meanwhile) is told first, as that command's
+// (or, before the first command, as the start's): never by a later
+// command. `command`: the user gave a command (input, a menu row, a tick);
+// an event Qt delivers of its own (a paint, a layout, the window shown)
+// begins none, and a shortage met in it before the first command is the
+// start's.
+void note_command_begun(bool command = true) noexcept;
 
 // The event loop turned (it is about to wait, or woke): a shortage met
 // after the last command's end and before it is that command's.
@@ -104,13 +110,24 @@ void command_ended(const char* where, unsigned long saves_before) noexcept;
 // Commands, events and ticks under way (one runs inside another while a
 // dialog's loop lets events through): only the outermost ends the command.
 inline int guarded_runs_under_way = 0;
+// Within the outermost run, a command has begun (an event Qt delivers of
+// its own may hold one: a menu row chosen, a timer's tick).
+inline bool command_in_run = false;
 
 // recover: what a failure leaves to be put right (a gesture's preview
-// cleared), run after the report; it must not throw.
+// cleared), run after the report; it must not throw. `command`: false for
+// an event Qt delivers of its own, which begins no command itself.
 template <class F, class Recover>
-void run_guarded(const char* where, F&& run, Recover&& recover) noexcept {
+void run_guarded(const char* where, F&& run, Recover&& recover, bool command = true) noexcept {
     const unsigned long saves_before = drawings_saved();
-    if (guarded_runs_under_way++ == 0) note_command_begun();
+    const bool outermost = guarded_runs_under_way++ == 0;
+    if (outermost) command_in_run = false;
+    if (command && !command_in_run) {
+        note_command_begun(true);
+        command_in_run = true;
+    } else if (outermost) {
+        note_command_begun(false);
+    }
     try {
         run();
     } catch (...) {
@@ -124,5 +141,9 @@ template <class F>
 void run_guarded(const char* where, F&& run) noexcept {
     run_guarded(where, std::forward<F>(run), [] {});
 }
+
+// The program's own end has begun (main returns): an end through exit()
+// before it is a library's, and leaves the emergency copy.
+void note_program_ending() noexcept;
 
 }  // namespace zk

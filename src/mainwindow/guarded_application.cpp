@@ -1,10 +1,42 @@
 #include "mainwindow/guarded_application.h"
 
+#include <QEvent>
 #include <QThread>
 
 #include "mainwindow/command_guard.h"
 
 namespace zk {
+
+namespace {
+
+// What the user does: each such event begins a command. What Qt delivers of
+// its own (a paint, a layout, the window shown, a timer's event, whose tick
+// begins a command of its own where the program runs one) begins none.
+bool users_input(const QEvent* event) {
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::Drop:
+        case QEvent::Close:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletMove:
+        case QEvent::TabletRelease: return true;
+        default: return false;
+    }
+}
+
+}  // namespace
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
     // Every event the program handles ends as a command does: a failure is
@@ -14,7 +46,7 @@ bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
     // command count and the message belong to the interface.
     if (QThread::currentThread() == thread()) {
         bool handled = false;
-        run_guarded("event", [&] { handled = QApplication::notify(receiver, event); });
+        run_guarded("event", [&] { handled = QApplication::notify(receiver, event); }, [] {}, users_input(event));
         return handled;
     }
     const unsigned long saves_before = drawings_saved();

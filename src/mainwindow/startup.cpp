@@ -1,6 +1,8 @@
 #include "mainwindow/startup.h"
 
 #include <csignal>
+#include <cstdio>
+#include <new>
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -19,6 +21,7 @@
 #include "model/settings/message_texts.h"
 #include "model/settings/settings.h"
 #include "platform/codepage.h"
+#include "platform/diagnostics.h"
 #include "platform/folders.h"
 #include "platform/large_block.h"
 #include "platform/message.h"
@@ -61,7 +64,31 @@ bool load_qt_translations() {
     return true;
 }
 
+namespace {
+
+TFenster* start_steps(const StartOptions& options);
+
+}  // namespace
+
 TFenster* start_program(const StartOptions& options) {
+    try {
+        return start_steps(options);
+    } catch (const std::bad_alloc&) {
+        // Memory short beyond what the reserve covers before there is a
+        // window: the program says it cannot start, and ends.
+        const char* text = "Der Arbeitsspeicher reicht nicht aus.\rDas Programm wird beendet!";
+        std::fputs("zelkora: told: Der Arbeitsspeicher reicht nicht aus. Das Programm wird beendet!\n", stderr);
+        try {
+            show_message(text, MessageKind::Error, MessageButtons::Ok);
+        } catch (...) {
+        }
+        return nullptr;
+    }
+}
+
+namespace {
+
+TFenster* start_steps(const StartOptions& options) {
     // Held for the emergency save, which gives it back when memory runs out.
     hold_memory_reserve();
     // The new handler's own part: a refused allocation is tried again on it.
@@ -87,7 +114,13 @@ TFenster* start_program(const StartOptions& options) {
     load_qt_translations();
     load_message_texts();
     if (!options.shipped_data.empty()) {
-        install_shipped_data(options.shipped_data);
+        // A file not copied for want of memory is missed where it is needed
+        // (the hatch file below says so); the start goes on.
+        try {
+            install_shipped_data(options.shipped_data);
+        } catch (const std::bad_alloc&) {
+            record_fault("start", "Arbeitsspeicher erschöpft: Dateien des Programms nicht kopiert");
+        }
         set_icon_folder(options.shipped_data + "/icons");
     }
     if (!check_hatch_file()) return nullptr;
@@ -118,5 +151,7 @@ TFenster* start_program(const StartOptions& options) {
     }
     return window;
 }
+
+}  // namespace
 
 }  // namespace zk

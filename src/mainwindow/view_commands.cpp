@@ -23,6 +23,7 @@
 #include "model/state/state.h"
 #include "model/store/attributes.h"
 #include "model/store/object_store.h"
+#include "platform/folders.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/diagnostics.h"
@@ -245,7 +246,7 @@ void Drucken1Click(TFenster& window, bool fitted) {
         printing.print_fit_to_page = fitted ? 1 : 0;
         printing.print_join_marks = 1;
         state.ops.printing_active = 1;
-        print_drawing(printer, print_job_name(window.drawing_file_name), selection);
+        if (print_drawing(printer, print_job_name(window.drawing_file_name), selection) > 0) note_output_made();
         state.ops.printing_active = 0;
     }
     window.Figurzeichnen();

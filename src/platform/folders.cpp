@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <memory>
 #include <vector>
@@ -384,6 +385,10 @@ ReplacingFile::ReplacingFile(const std::string& path) : note_(std::make_unique<S
     const QFileInfo target(final_target(to_qstring(path)));
     target_ = from_qstring(target.absoluteFilePath());
     const std::string folder = from_qstring(target.absolutePath());
+    // The program's own files (settings, lists) are no command's product.
+    const std::string own = from_qstring(QFileInfo(to_qstring(program_folder())).canonicalFilePath());
+    const std::string canonical = from_qstring(QFileInfo(to_qstring(folder)).canonicalFilePath());
+    users_file_ = own.empty() || (canonical != own && canonical.rfind(own + "/", 0) != 0);
     const QByteArray encoded_target = QFile::encodeName(target.absoluteFilePath());
     struct stat st {};
     if (::stat(encoded_target.constData(), &st) == 0) {
@@ -540,6 +545,7 @@ bool ReplacingFile::commit() {
     if (!ok && !scratch_.empty()) ::unlink(scratch.constData());
     scratch_.clear();
     note_->done();
+    if (ok && users_file_) note_output_made();
     return ok;
 }
 
@@ -551,6 +557,14 @@ void ReplacingFile::cancel() {
     scratch_.clear();
     note_->done();
 }
+
+namespace {
+std::atomic<unsigned long> outputs{0};
+}  // namespace
+
+unsigned long outputs_made() noexcept { return outputs.load(); }
+
+void note_output_made() noexcept { ++outputs; }
 
 bool write_file_atomically(const std::string& path, std::string_view bytes, int* error) {
     ReplacingFile file(path);

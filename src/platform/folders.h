@@ -83,6 +83,7 @@ private:
     unsigned kept_mode_ = 0;   // the mode of the file replaced
     unsigned kept_group_ = 0;  // and its group
     bool replaces_ = false;
+    bool users_file_ = true;  // outside the program folder: a command's product (outputs_made)
 };
 
 // Whether copy_name is a name ReplacingFile gives a scratch copy of
@@ -98,6 +99,13 @@ size_t file_name_limit(const std::string& folder);
 // The file name, cut between characters where needed to leave `room` bytes
 // for what follows it within name_limit bytes.
 std::string name_leaving_room(const std::string& file_name, size_t room, size_t name_limit);
+
+// What commands made beside the drawing, counted: every file of the user's
+// written whole (each ReplacingFile committed outside the program folder)
+// and every print, so that a command that
+// met a shortage after its file was written is not told as taken back.
+unsigned long outputs_made() noexcept;
+void note_output_made() noexcept;
 
 // The bytes as the file at path (a ReplacingFile); on failure the old file
 // stays as it was, and `error` learns the system's error number.

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <errno.h>
 
 namespace zk {
 
@@ -422,15 +424,48 @@ inline F next_entry(std::atomic<F>& entry) noexcept {
 
 bool found() noexcept { return next_entry(next.malloc) != nullptr; }
 
+// A thread the program did not start (Qt's, a library's): the program's
+// own keep the process's name, which Qt and the libraries rename theirs
+// from; the first thread is the interface's. Such a thread cannot pass a
+// refusal on (Qt ends the program when the start of its thread gets none).
+[[gnu::tls_model("initial-exec")]] thread_local int8_t foreign_state = -1;
+
+bool foreign_thread() noexcept {
+    if (__builtin_expect(foreign_state >= 0, 1)) return foreign_state != 0;
+    char name[17] = {};
+    bool foreign = false;
+    if (::gettid() != ::getpid() && ::prctl(PR_GET_NAME, name) == 0)
+        foreign = std::strncmp(name, program_invocation_short_name, 15) != 0;
+    foreign_state = foreign ? 1 : 0;
+    return foreign;
+}
+
+// What a foreign thread gets where the system and the reserve refused it:
+// pages of their own, up to this much in all (never given back, as the
+// early pool's).
+constexpr size_t most_foreign_bytes = size_t(64) << 20;
+std::atomic<size_t> foreign_bytes{0};
+
+void* for_foreign_thread(size_t bytes, size_t alignment) noexcept {
+    if (!foreign_thread() || bytes > most_foreign_bytes) return nullptr;
+    if (foreign_bytes.fetch_add(bytes) + bytes > most_foreign_bytes) {
+        foreign_bytes.fetch_sub(bytes);
+        return nullptr;
+    }
+    return from_extra_region(bytes, alignment);
+}
+
 // A refusal is taken as the new handler takes one: the handler's part of the
-// reserve given back and the allocation tried again. A request no memory
-// could meet (a size past the address space) is refused as the allocator
-// refuses it, and spends nothing.
+// reserve given back and the allocation tried again; a foreign thread gets
+// pages of its own after that. A request no memory could meet (a size past
+// the address space) is refused as the allocator refuses it, and spends
+// nothing. `fresh`: a new block is wanted (not a block moved).
 template <class Try>
-inline void* covered(size_t bytes, Try attempt) noexcept {
+inline void* covered(size_t bytes, Try attempt, bool fresh = true, size_t alignment = 16) noexcept {
     void* p = zk::refused_by_system() ? nullptr : attempt();
     if (__builtin_expect(p == nullptr, 0)) {
         if (bytes <= PTRDIFF_MAX && zk::cover_refusal()) p = attempt();
+        if (!p && fresh && bytes <= PTRDIFF_MAX) p = for_foreign_thread(bytes, alignment);
         if (!p) errno = ENOMEM;
     }
     return p;
@@ -454,7 +489,7 @@ void* aligned_from_next(void* (*own)(size_t, size_t) noexcept, size_t alignment,
 
 void* aligned_block(void* (*own)(size_t, size_t) noexcept, size_t alignment, size_t bytes) noexcept {
     if (!found()) return early_allocation(bytes, alignment);
-    return covered(bytes, [&] { return aligned_from_next(own, alignment, bytes); });
+    return covered(bytes, [&] { return aligned_from_next(own, alignment, bytes); }, true, alignment);
 }
 
 }  // namespace
@@ -498,7 +533,7 @@ void* realloc(void* block, size_t bytes) noexcept {
     const auto next_realloc = next_entry(next.realloc);
     if (!next_realloc) return early_allocation(bytes);
     if (bytes == 0) return next_realloc(block, 0);
-    return covered(bytes, [&] { return next_realloc(block, bytes); });
+    return covered(bytes, [&] { return next_realloc(block, bytes); }, false);
 }
 
 void* reallocarray(void* block, size_t count, size_t size) noexcept {
@@ -543,14 +578,14 @@ void* memalign(size_t alignment, size_t bytes) noexcept {
 
 void* valloc(size_t bytes) noexcept {
     const auto own = next_entry(next.valloc);
-    if (own) return covered(bytes, [&] { return own(bytes); });
+    if (own) return covered(bytes, [&] { return own(bytes); }, true, page_bytes());
     return aligned_block(nullptr, page_bytes(), bytes);
 }
 
 // A whole number of pages, at least one.
 void* pvalloc(size_t bytes) noexcept {
     const auto own = next_entry(next.pvalloc);
-    if (own) return covered(bytes, [&] { return own(bytes); });
+    if (own) return covered(bytes, [&] { return own(bytes); }, true, page_bytes());
     const size_t page = page_bytes();
     if (bytes > PTRDIFF_MAX - page) {
         errno = ENOMEM;

@@ -1,4 +1,4 @@
-// Entry of every test executable: a headless Qt application, a fresh program
+// Entry of every test executable: the program's application class, headless, a fresh program
 // folder and message boxes that answer from a script instead of blocking.
 //
 // The application is made by a test environment, which GoogleTest sets up
@@ -31,6 +31,7 @@
 #include "diagnostics_listener.h"
 #include "macro/macro_runner.h"
 #include "mainwindow/fenster.h"
+#include "mainwindow/guarded_application.h"
 #include "mainwindow/command_guard.h"
 #include "mainwindow/help.h"
 #include "mainwindow/help_window.h"
@@ -221,7 +222,9 @@ public:
         QFile dll_conf(home_->path() + "/dll.conf");
         if (dll_conf.open(QIODevice::WriteOnly)) dll_conf.close();
         qputenv("SANE_CONFIG_DIR", home_->path().toUtf8());
-        app_ = std::make_unique<QApplication>(argc_, argv_);
+        // The program's own application: every event a test sends passes
+        // the guard it passes in the program.
+        app_ = std::make_unique<zk::GuardedApplication>(argc_, argv_);
         zk::set_message_headless(true);
         // Every test run holds the spatial index against a recomputation at
         // each integrity check, whatever the build type.
@@ -239,6 +242,8 @@ public:
         run_start = start_.get();
     }
     void TearDown() override {
+        // The last test's program is no program that ends here.
+        zk::remove_termination_copy();
         for (auto it = end_of_run.rbegin(); it != end_of_run.rend(); ++it) (*it)();
         end_of_run.clear();
         run_start = nullptr;

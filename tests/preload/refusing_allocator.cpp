@@ -1,14 +1,22 @@
 // An allocator preloaded behind the program's malloc (the program finds it as
 // its next allocator): it hands every call on to the C library's, but
-// refuses allocations of the threads the program starts itself (through
-// std::thread), as the system does when memory runs out there:
-//   ZK_REFUSE_OWN_THREADS_FIRST=n   the first n allocations of each such thread
+// refuses allocations as the system does when memory runs out:
+//   ZK_REFUSE_OWN_THREADS_FIRST=n   the first n allocations of each thread the
+//                                   program starts itself (through std::thread)
 //   ZK_REFUSE_OWN_THREADS_ALL=1     every allocation of such a thread
-// Threads Qt or the system start (QThread, glib) are left alone. It takes no
-// memory of its own but a few bytes a thread, from the C library.
+//   ZK_REFUSE_NTH=a,b,...           the a-th, b-th ... allocation of the process
+//                                   (every thread counted; at most eight)
+//   ZK_REFUSE_EVERY=n               every n-th allocation of the process
+//   ZK_REFUSE_ON_SIGNAL=1           every allocation of every thread from a
+//                                   SIGUSR1 on, until a SIGUSR2 (a shortage
+//                                   that lasts)
+// It takes no memory of its own but a few bytes a thread, from the C library.
 
 #include <dlfcn.h>
 #include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
 
 #include <cerrno>
 #include <cstddef>
@@ -40,11 +48,65 @@ long first_refusals() {
     return first ? std::atol(first) : 0;
 }
 
+// The process-wide rules, read once (the C library's getenv takes no memory).
+struct Counted {
+    long nth[8] = {};
+    int nths = 0;
+    long every = 0;
+    bool on_signal = false;
+};
+const Counted& counted() {
+    static const Counted c = [] {
+        Counted k;
+        if (const char* list = std::getenv("ZK_REFUSE_NTH")) {
+            for (const char* p = list; *p && k.nths < 8;) {
+                char* end = nullptr;
+                const long v = std::strtol(p, &end, 10);
+                if (end == p) break;
+                k.nth[k.nths++] = v;
+                p = *end == ',' ? end + 1 : end;
+            }
+        }
+        if (const char* every = std::getenv("ZK_REFUSE_EVERY")) k.every = std::atol(every);
+        if (const char* sig = std::getenv("ZK_REFUSE_ON_SIGNAL")) k.on_signal = *sig == '1';
+        return k;
+    }();
+    return c;
+}
+std::atomic<long> allocations{0};
+std::atomic<bool> lasting{false};
+
+void start_lasting(int) { lasting.store(true); }
+void end_lasting(int) { lasting.store(false); }
+
 bool refuse() {
-    if (__builtin_expect(refusals_left <= 0, 1)) return false;
-    --refusals_left;
-    errno = ENOMEM;
-    return true;
+    if (__builtin_expect(refusals_left > 0, 0)) {
+        --refusals_left;
+        errno = ENOMEM;
+        return true;
+    }
+    if (lasting.load(std::memory_order_relaxed)) {
+        errno = ENOMEM;
+        return true;
+    }
+    const Counted& c = counted();
+    if (c.nths == 0 && c.every == 0) return false;
+    const long n = allocations.fetch_add(1, std::memory_order_relaxed) + 1;
+    bool refused = c.every > 0 && n % c.every == 0;
+    for (int i = 0; i < c.nths; ++i) refused = refused || n == c.nth[i];
+    if (refused) errno = ENOMEM;
+    return refused;
+}
+
+// The signals of the lasting shortage, installed as the library is loaded.
+__attribute__((constructor)) void install_signals() {
+    if (!counted().on_signal) return;
+    struct sigaction a {};
+    a.sa_handler = &start_lasting;
+    sigemptyset(&a.sa_mask);
+    sigaction(SIGUSR1, &a, nullptr);
+    a.sa_handler = &end_lasting;
+    sigaction(SIGUSR2, &a, nullptr);
 }
 
 struct Start {
