@@ -32,6 +32,13 @@ std::atomic<unsigned long> refused_allocations{0};
     throw std::bad_alloc();
 }
 
+// The seam counted over every thread (see refused_by_system below): the
+// allocations left before the refused one, -1 for none, or
+// every_one_refused: every allocation of every thread, as under a shortage
+// that lasts (but a thread spared, where it asked to be).
+std::atomic<long> any_thread_countdown{-1};
+constexpr long every_one_refused = -2;
+
 void* reserve_block = nullptr;
 size_t reserve_size = 0;
 
@@ -115,6 +122,10 @@ bool hold_memory_reserve(size_t bytes) {
 
 bool release_memory_reserve() noexcept {
     if (!reserve_block) return false;
+    // The seam's lasting shortage ends with it: the reserve's pages are what
+    // the system then has to give (the emergency copy is written on them).
+    long lasting = every_one_refused;
+    any_thread_countdown.compare_exchange_strong(lasting, -1);
     munmap(reserve_block, reserve_size);
     reserve_block = nullptr;
     reserve_size = 0;
@@ -213,11 +224,13 @@ namespace {
 
 // The seam counted over every thread: the allocations of all threads, in the
 // order they come (which moves from run to run).
-std::atomic<long> any_thread_countdown{-1};
 std::atomic<bool> any_thread_refused{false};
+
+[[gnu::tls_model("initial-exec")]] thread_local bool spared_thread = false;
 
 bool refused_on_any_thread() noexcept {
     long left = any_thread_countdown.load(std::memory_order_relaxed);
+    if (left == every_one_refused) return !spared_thread;
     while (left >= 0) {
         if (any_thread_countdown.compare_exchange_weak(left, left - 1, std::memory_order_relaxed)) {
             if (left != 0) return false;
@@ -230,7 +243,7 @@ bool refused_on_any_thread() noexcept {
 
 // The seam: true for exactly the allocation armed to fail.
 [[maybe_unused]] inline bool refused_by_system() noexcept {
-    if (__builtin_expect(any_thread_countdown.load(std::memory_order_relaxed) >= 0, 0) && refused_on_any_thread())
+    if (__builtin_expect(any_thread_countdown.load(std::memory_order_relaxed) != -1, 0) && refused_on_any_thread())
         return true;
     if (__builtin_expect(system_countdown < 0, 1)) return false;
     if (system_countdown-- != 0) return false;
@@ -247,7 +260,12 @@ void refuse_system_allocation_after(long n) noexcept {
 
 void refuse_any_thread_allocation_after(long n) noexcept {
     if (n >= 0) any_thread_refused.store(false);
-    any_thread_countdown.store(n);
+    any_thread_countdown.store(n < 0 ? -1 : n);
+}
+
+void refuse_every_allocation(bool on, bool spare_caller) noexcept {
+    spared_thread = on && spare_caller;
+    any_thread_countdown.store(on ? every_one_refused : -1);
 }
 
 long any_thread_allocations_left() noexcept { return any_thread_countdown.load(); }

@@ -124,6 +124,11 @@ bool system_allocation_refused() noexcept;
 // refuse_any_thread_allocation_after(n), n plain allocations of any thread
 // go through and the next one, whichever thread makes it, is refused once.
 void refuse_any_thread_allocation_after(long n) noexcept;
+// While on, every plain allocation of every thread is refused by the system,
+// as under a shortage that lasts (the reserve still covers what it can),
+// but the calling thread's where `spare_caller`; the memory reserve given
+// back ends it (its pages are what the system then has to give).
+void refuse_every_allocation(bool on, bool spare_caller = false) noexcept;
 long any_thread_allocations_left() noexcept;
 bool any_thread_allocation_refused() noexcept;
 

@@ -67,6 +67,8 @@
 #include "model/store/object_store.h"
 #include "model/store/store_check.h"
 #include "platform/diagnostics.h"
+#include "model/geometry/view_transform.h"
+#include "platform/desktop.h"
 #include "platform/large_block.h"
 #include "shortage_window_fixture.h"
 #include "view_lines.h"
@@ -108,6 +110,9 @@ struct Command {
     // told as the event that met it ends, as the drawing stands then, and
     // the gesture goes on.
     bool several_events = false;
+    // What the command makes beside the drawing (a file written whole, the
+    // view it shows), as it stands after the run: judged with the drawing.
+    std::function<std::string(ReserveCoversShortage&)> made;
 };
 
 // Which allocations a run counts and refuses: the program's operator new
@@ -271,14 +276,15 @@ protected:
     static std::vector<std::string> told() {
         std::vector<std::string> shown;
         for (std::string& m : take_shown_messages())
-            if (m != delete_layer_question) shown.push_back(std::move(m));
+            if (m != delete_layer_question && m.rfind("Zelkora wird jetzt ", 0) != 0) shown.push_back(std::move(m));
         return shown;
     }
 
     // What the command leaves: the drawing, and the automatic save's copy.
-    std::string outcome(const Command& c) const {
+    std::string outcome(const Command& c) {
         std::string now = live_bytes();
         if (c.autosave) now += is_good_drawing_file(path("plan_autosave.ZKZ")) ? "|copy written" : "|no copy";
+        if (c.made) now += "|" + c.made(*this);
         return now;
     }
 
@@ -509,6 +515,50 @@ TEST_F(ReserveCoversShortage, DrawingOptionsGoOnAtEveryStep) {
         {"Zeichnungsoptionen Abbrechen",
          [](ReserveCoversShortage& t) { click_in_options(t, "Button2", "RadioButton18"); },
          [](ReserveCoversShortage& t) { t.trigger("Projektoptionen1"); }},
+    };
+    for (const Command& c : commands) sweep(c);
+    EXPECT_EQ(ends, 0);
+}
+
+// A file the command writes: whole (its end as written), or none.
+std::string file_end(const std::string& path, const char* end) {
+    QFile f(to_qstring(path));
+    if (!f.open(QIODevice::ReadOnly)) return "none";
+    const QByteArray bytes = f.readAll();
+    return bytes.trimmed().endsWith(end) ? "whole" : "torn";
+}
+
+// Commands whose product is no change of the drawing: the print into a PDF
+// file, the DXF export and a zoom. At every step the sentence is true to
+// what the command made: the file written whole or the view changed is
+// told as carried out, none as taken back.
+TEST_F(ReserveCoversShortage, PrintExportAndZoomSayWhatTheyMade) {
+    const Command commands[] = {
+        {"Drucken in eine PDF-Datei",
+         [](ReserveCoversShortage& t) {
+             QFile::remove(to_qstring(t.path("druck.pdf")));
+             script_print_answers({{true, false, t.path("druck.pdf"), 50}});
+             answer_yes(t);  // the pages it takes
+         },
+         [](ReserveCoversShortage& t) { t.trigger("Drucken1"); }, 60, false, false,
+         [](ReserveCoversShortage& t) { return file_end(t.path("druck.pdf"), "%%EOF"); }},
+        {"DXF-Export",
+         [](ReserveCoversShortage& t) {
+             QFile::remove(to_qstring(t.path("export.DXF")));
+             script_file_dialog_answers({t.path("export.DXF")});
+         },
+         [](ReserveCoversShortage& t) {
+             t.trigger("DXF2");
+             take_file_dialog_requests();
+         },
+         60, false, false, [](ReserveCoversShortage& t) { return file_end(t.path("export.DXF"), "EOF"); }},
+        {"Vergrößern", [](ReserveCoversShortage&) {}, [](ReserveCoversShortage& t) { t.trigger("Vergrern1"); }, 60,
+         false, false,
+         [](ReserveCoversShortage&) {
+             const ViewTransform v = current_view();
+             return std::to_string(v.zoom) + " " + std::to_string(v.origin_pixels_x()) + " " +
+                    std::to_string(v.origin_pixels_y());
+         }},
     };
     for (const Command& c : commands) sweep(c);
     EXPECT_EQ(ends, 0);
@@ -797,10 +847,15 @@ TEST_F(ReserveCoversShortage, ARefusalOnAnyThreadIsToldOnceForTheCommandThatMetI
 // allocation the program makes refused but the one the reserve gives back
 // for), five times: the drag says so once, at its release, true to where
 // the group ends.
+// Every other run the shortage reaches every other thread too, beneath the
+// program's malloc (the redraw's bands, Qt's own): it waits for the release
+// all the same. (Refused beneath malloc on the interface thread as well, Qt
+// itself ends the program: the started program's test takes that.)
 TEST_F(ReserveCoversShortage, ADragUnderALastingShortageIsToldOnceAsTheGroupEnds) {
-    const int runs = qEnvironmentVariableIntValue("ZK_DRAG_RUNS") > 0 ? qEnvironmentVariableIntValue("ZK_DRAG_RUNS") : 5;
+    const int runs = qEnvironmentVariableIntValue("ZK_DRAG_RUNS") > 0 ? qEnvironmentVariableIntValue("ZK_DRAG_RUNS") : 10;
     for (int run = 0; run < runs; ++run) {
-        SCOPED_TRACE("run " + std::to_string(run + 1));
+        const bool every_thread = run % 2 == 0 && system_allocations_watched();
+        SCOPED_TRACE("run " + std::to_string(run + 1) + (every_thread ? ", every thread" : ""));
         fresh_drawing();
         surface_at_rest();
         // The group of the second layer, selected with a click on a line of it.
@@ -813,15 +868,32 @@ TEST_F(ReserveCoversShortage, ADragUnderALastingShortageIsToldOnceAsTheGroupEnds
         told();
         take_diagnostic_entries();
         press_on_surface(on_group);
-        counted::begin_lasting_shortage(run % 2 == 1);  // every other run: the reserve not given again meanwhile
+        // The shortage lasts while the program handles the moves and the
+        // event loop turns; the window system makes each move's event.
+        const bool reserve_refused = run % 4 == 1;  // now and then: the reserve not given again meanwhile
         QElapsedTimer lasting;
         lasting.start();
-        for (int i = 0; lasting.elapsed() < 10000; ++i) {
-            move_on_surface(on_group + QPoint(5 + i % 60, 3 + i % 40), true);
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        for (int i = 0; lasting.elapsed() < 3000; ++i) {
+            QWidget* zf = window->Zeichenflaeche;
+            const QPoint p = on_group + QPoint(5 + i % 60, 3 + i % 40);
+            QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(zf->mapToGlobal(p)), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            move.setTimestamp(ulong(mouse_time += 5000));
+            counted::begin_lasting_shortage(reserve_refused);
+            if (every_thread) refuse_every_allocation(true, true);
+            deliver(zf, &move);
+            // The event loop's own turning may find no memory either (Qt's
+            // code between the events): the loop goes on.
+            try {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            } catch (const std::bad_alloc&) {
+            }
+            refuse_every_allocation(false);
+            counted::end_lasting_shortage();
             QThread::msleep(20);
         }
-        counted::end_lasting_shortage();
+        // Nothing is said while the button is held.
+        EXPECT_EQ(told(), std::vector<std::string>{}) << "while the button was held";
         send_mouse(QEvent::MouseButtonRelease, on_group + QPoint(60, 40), Qt::LeftButton, Qt::NoButton);
         QCoreApplication::processEvents();
         run_guarded("Zeitgeber", [] {});
