@@ -551,7 +551,7 @@ void* realloc(void* block, size_t bytes) noexcept {
     const auto next_realloc = next_entry(next.realloc);
     if (!next_realloc) return early_allocation(bytes);
     if (bytes == 0) return next_realloc(block, 0);
-    return covered(bytes, [&] { return next_realloc(block, bytes); }, false);
+    return covered(bytes, [&] { return next_realloc(block, bytes); }, block == nullptr);
 }
 
 void* reallocarray(void* block, size_t count, size_t size) noexcept {
@@ -602,14 +602,15 @@ void* valloc(size_t bytes) noexcept {
 
 // A whole number of pages, at least one.
 void* pvalloc(size_t bytes) noexcept {
-    const auto own = next_entry(next.pvalloc);
-    if (own) return covered(bytes, [&] { return own(bytes); }, true, page_bytes());
     const size_t page = page_bytes();
     if (bytes > PTRDIFF_MAX - page) {
         errno = ENOMEM;
         return nullptr;
     }
-    return aligned_block(nullptr, page, std::max(page, (bytes + page - 1) & ~(page - 1)));
+    const size_t whole = std::max(page, (bytes + page - 1) & ~(page - 1));
+    const auto own = next_entry(next.pvalloc);
+    if (own) return covered(whole, [&] { return own(bytes); }, true, page);
+    return aligned_block(nullptr, page, whole);
 }
 
 size_t malloc_usable_size(void* block) noexcept {

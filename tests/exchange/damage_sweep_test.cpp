@@ -144,9 +144,34 @@ std::vector<Row> copies_hit_at_random(const std::string& b, size_t from, size_t 
 }
 
 struct Tally {
-    int rows = 0, made_up = 0, silent = 0, silent_single = 0;
-    std::vector<std::string> made_up_rows, silent_rows;
+    int rows = 0, made_up = 0, silent = 0, silent_single = 0, told_falsely = 0, told_falsely_single = 0;
+    std::vector<std::string> made_up_rows, silent_rows, told_falsely_rows;
 };
+
+// The objects a message says were left out: the numbers that lead its
+// sentences "n Objekt(e) ... nicht ..." (thousands set apart by '.').
+int told_lost(const std::vector<std::string>& said) {
+    int n = 0;
+    for (const std::string& m : said) {
+        size_t start = 0;
+        while (start <= m.size()) {
+            const size_t end = std::min(m.find('\r', start), m.size());
+            const std::string sentence = m.substr(start, end - start);
+            if (!sentence.empty() && std::isdigit(static_cast<unsigned char>(sentence[0])) &&
+                sentence.find(" nicht ") != std::string::npos) {
+                std::string digits;
+                for (const char c : sentence) {
+                    if (c == '.') continue;
+                    if (!std::isdigit(static_cast<unsigned char>(c))) break;
+                    digits += c;
+                }
+                n += std::stoi(digits);
+            }
+            start = end + 1;
+        }
+    }
+    return n;
+}
 
 class DamageSweep : public test::MainWindowTest {
 protected:
@@ -286,6 +311,13 @@ protected:
                 for (const std::string& m : r.said)
                     std::printf("  said: %s\n", m.c_str());
             }
+            // Told as lost beyond what is lost (a group's start and end are one object to the user).
+            if (told_lost(r.said) > total(whole.kinds) - total(r.kinds)) {
+                ++t.told_falsely;
+                t.told_falsely_single += row.single;
+                if (t.told_falsely_rows.size() < 20 || qEnvironmentVariableIsSet("ZK_DAMAGE_LIST"))
+                    t.told_falsely_rows.push_back(row.name);
+            }
             if (total(r.kinds) < total(whole.kinds) && r.said.empty()) {
                 ++t.silent;
                 t.silent_single += row.single;
@@ -293,10 +325,13 @@ protected:
                     t.silent_rows.push_back(row.name);
             }
         }
-        std::printf("%s: %d rows, %d with an object made up, %d losing silently (%d of one byte)\n", carrier, t.rows,
-                    t.made_up, t.silent, t.silent_single);
+        std::printf("%s: %d rows, %d with an object made up, %d losing silently (%d of one byte), %d telling more "
+                    "lost than is (%d of one byte)\n",
+                    carrier, t.rows, t.made_up, t.silent, t.silent_single, t.told_falsely, t.told_falsely_single);
         for (const std::string& s : t.silent_rows)
             std::printf("  silent: %s\n", s.c_str());
+        for (const std::string& s : t.told_falsely_rows)
+            std::printf("  told falsely: %s\n", s.c_str());
         for (const std::string& s : t.made_up_rows)
             std::printf("  made up: %s\n", s.c_str());
         EXPECT_EQ(t.made_up, 0) << carrier;

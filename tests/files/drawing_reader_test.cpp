@@ -845,5 +845,79 @@ TEST_F(DrawingReader, TexturesOfALoadedDrawingAreDrawn) {
     EXPECT_EQ(canvas.calls[0].brush_style, BrushStyle::pattern);
 }
 
+// ---- what the marker's bytes and a stray tag are told as ------------------------------------
+
+// A drawing of a line, the text, a line: its bytes as the writer writes them.
+std::string drawing_with_text(const std::string& text) {
+    test::fresh_drawing();
+    begin_undo_step();
+    stamp_new_object(add_line_object(test::current_in(0), 4800, 4800, 4900, 4800));
+    stamp_new_object(add_text_object(test::current_in(0), text, "Arial", 4800, 4900, 3.5f, 0, 0, {}));
+    stamp_new_object(add_line_object(test::current_in(0), 4800, 4850, 4900, 4850));
+    end_undo_step(store.undo_step_current);
+    int failed = 0;
+    const std::string bytes = encode_drawing(failed);
+    EXPECT_EQ(failed, 0);
+    test::fresh_drawing();
+    return bytes;
+}
+
+std::vector<std::string> contents() {
+    std::vector<std::string> out;
+    for (int32_t p = 1; p <= store.object_count; ++p) {
+        if (!is_object_live(p)) continue;
+        const TObjectKind kind = get_object_kind(p);
+        if (kind == kind_text)
+            out.push_back(record_at<Ttextdaten>(p)->text);
+        else
+            out.push_back(kind == kind_line ? "Linie" : "Art " + std::to_string(kind));
+    }
+    return out;
+}
+
+// A text that holds the marker's bytes, with the end tag after them, is a
+// text: it and the record after it come in, and nothing is told.
+TEST_F(DrawingReader, ATextHoldingTheMarkersBytesIsReadAsTheText) {
+    for (const std::string text : {"{|}Z", "a{|}Zb", "{|}Z{|}Z", "{|}L{|}"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(load(drawing_with_text(text)), std::vector<std::string>{});
+        EXPECT_EQ(contents(), (std::vector<std::string>{"Linie", text, "Linie"}));
+    }
+}
+
+// Damage that costs no object is told as none: an object's tag put in
+// between two whole records, a byte put in inside a record's marker (or
+// before it); everything comes in.
+TEST_F(DrawingReader, DamageThatCostsNoObjectTellsNoneLost) {
+    const std::string whole = drawing_with_text("Kurz");
+    // The first line's numbers and its marker: the next record begins after it.
+    ByteWriter numbers;
+    for (const double v : {4800.0, 4800.0, 4900.0, 4800.0}) numbers.f64(v);
+    const size_t line_at = whole.find(numbers.bytes);
+    ASSERT_NE(line_at, std::string::npos);
+    const size_t text = line_at + numbers.bytes.size() + 3;
+    ASSERT_EQ(whole.substr(text - 3, 3), marker);
+    struct Row {
+        const char* what;
+        std::string bytes;
+    };
+    const auto put_in = [&](size_t at, const std::string& b) {
+        std::string out = whole;
+        return out.insert(at, b);
+    };
+    const Row rows[] = {
+        {"a line's tag between two records", put_in(text, "L")},
+        {"a text's tag between two records", put_in(text, "T")},
+        {"a byte after the marker's \"{\"", put_in(text - 2, "x")},
+        {"a byte after the marker's \"|\"", put_in(text - 1, "x")},
+        {"a byte before the marker", put_in(text - 3, "x")},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(load(r.bytes), std::vector<std::string>{});
+        EXPECT_EQ(contents(), (std::vector<std::string>{"Linie", "Kurz", "Linie"}));
+    }
+}
+
 }  // namespace
 }  // namespace zk

@@ -11,6 +11,7 @@
 #include <QImage>
 
 #include "model/edits/creators.h"
+#include "platform/fonts.h"
 #include "model/state/services.h"
 #include "model/state/state.h"
 #include "model/store/object_store.h"
@@ -460,3 +461,64 @@ TEST_F(TextRenderingTest, TheRendererDrawsBothTextKindsThroughTheInstalledDrawer
 }
 
 }  // namespace
+
+// ---- long texts: measured in pieces, kept under a digest, drawn where they meet the target
+
+namespace {
+
+// Two long texts that differ only in their last bytes are two texts: each
+// keeps its own width (a long text is kept under a digest of itself), in
+// the measure of the extents and in a canvas's.
+TEST_F(TextRenderingTest, LongTextsThatDifferOnlyInTheirLastBytesKeepTheirOwnWidths) {
+    const std::string head(3000, 'a');
+    QImage image(64, 64, QImage::Format_RGB32);
+    QtCanvas canvas(image, DrawTarget::export_picture);
+    CanvasFont font;
+    font.face = "Arial";
+    font.height = -40;
+    canvas.set_font(font);
+    for (int k = 1; k <= 7; ++k) {
+        SCOPED_TRACE(k);
+        const std::string narrow = head + std::string(size_t(k), 'i'), wide = head + std::string(size_t(k), 'W');
+        const double measured_narrow = measure_text_at_cell_height("Arial", 40, false, false, narrow).width();
+        const double measured_wide = measure_text_at_cell_height("Arial", 40, false, false, wide).width();
+        EXPECT_GT(measured_wide, measured_narrow);
+        EXPECT_GT(canvas.text_width(wide), canvas.text_width(narrow));
+    }
+}
+
+// A long text of characters of three bytes is measured in pieces cut
+// between its characters: 6,000 "€" are as wide as 6,000 times one.
+TEST_F(TextRenderingTest, ALongTextOfCharactersOfSeveralBytesIsMeasuredWhole) {
+    std::string euros;
+    for (int k = 0; k < 6000; ++k) euros += "€";
+    ASSERT_EQ(euros.size(), 18000u);
+    const double one = measure_text_at_cell_height("Arial", 40, false, false, "€").width();
+    EXPECT_NEAR(measure_text_at_cell_height("Arial", 40, false, false, euros).width(), 6000 * one, 6000 * one * 1e-9);
+}
+
+// A flowing text's run of 20,000 characters whose start lies 150,000
+// pixels left of the target: the part drawn is the part the target shows,
+// each of its letters where the whole run would put it.
+TEST_F(TextRenderingTest, ALongRunScrolledFarIntoViewIsDrawnFromWhereItsLettersLie) {
+    std::string line;
+    for (int k = 0; line.size() < 20000; ++k) line += char('A' + k % 26);
+    set_lines({line});
+    RecordingCanvas c(800, 600);
+    const int px = 40;
+    draw(c, -150000, 20, px);
+    const auto t = texts(c);
+    ASSERT_EQ(t.size(), 1u);
+    // Each letter takes half the font's height on the recording canvas: the
+    // place drawn at says which letter of the run stands there.
+    const int32_t step = px / 2, x = t[0].points[0].x;
+    ASSERT_EQ((x + 150000) % step, 0);
+    const size_t from = size_t((x + 150000) / step);
+    EXPECT_EQ(t[0].text, line.substr(from, t[0].text.size()));
+    // And they reach over the whole target.
+    EXPECT_LE(x, 0);
+    EXPECT_GE(x + int32_t(t[0].text.size()) * step, 800);
+}
+
+}  // namespace
+

@@ -10,6 +10,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <pthread.h>
+#include <thread>
 #include <functional>
 #include <vector>
 
@@ -129,6 +132,48 @@ TEST(MallocFamily, AReallocRefusedOnceKeepsTheBlockAndItsBytes) {
     refuse_system_allocation_after(-1);
     EXPECT_FALSE(take_memory_shortage());
     EXPECT_TRUE(shortage_reserve_held());
+}
+
+// A thread the program did not start (here named as Qt names its own),
+// refused by the system with the reserve spent, gets a block of pages of
+// its own for every entry, aligned as asked: Qt's threads end the program
+// where their start gets none. Given back, the block goes where it came
+// from, never to the allocator behind, which did not make it.
+TEST(MallocFamily, AThreadOfAnotherGetsPagesOfItsOwnAndGivesThemBack) {
+    if (!system_allocations_watched()) GTEST_SKIP() << "the sanitizer's allocator stands in front of the system's";
+    for (const Entry& e : entries()) {
+        SCOPED_TRACE(e.name);
+        bool served = false, aligned = false, usable = false;
+        std::thread foreign([&] {
+            pthread_setname_np(pthread_self(), "QThread");
+            release_shortage_reserve();
+            refuse_system_allocation_after(0);
+            void* p = e.take();
+            refuse_system_allocation_after(-1);
+            served = p != nullptr;
+            if (!p) return;
+            aligned = reinterpret_cast<uintptr_t>(p) % e.alignment == 0;
+            usable = malloc_usable_size(p) >= e.bytes;
+            std::memset(p, 0x5A, e.bytes);
+            free(p);
+        });
+        foreign.join();
+        hold_shortage_reserve();
+        take_memory_shortage();
+        EXPECT_TRUE(served);
+        EXPECT_TRUE(aligned);
+        EXPECT_TRUE(usable);
+    }
+    // The program's own threads keep the process's name: they get the refusal.
+    std::thread own([] {
+        release_shortage_reserve();
+        refuse_system_allocation_after(0);
+        EXPECT_EQ(take_malloc(100), nullptr);
+        refuse_system_allocation_after(-1);
+    });
+    own.join();
+    hold_shortage_reserve();
+    take_memory_shortage();
 }
 
 }  // namespace

@@ -520,6 +520,28 @@ TEST_F(ReserveCoversShortage, DrawingOptionsGoOnAtEveryStep) {
     EXPECT_EQ(ends, 0);
 }
 
+// A command's shortage is told as that command leaves the drawing, not as
+// the one before it left it: a line drawn, then "Alles" meeting a refusal
+// says that the drawing is as it was before "Alles".
+TEST_F(ReserveCoversShortage, ACommandsShortageIsJudgedByThatCommandsOwnStart) {
+    int met = 0;
+    for (long n = 0; n < 200 && met < 5; n += 7) {
+        fresh_drawing();
+        surface_at_rest();
+        add_a_line();
+        told();
+        take_diagnostic_entries();
+        arm(n);
+        trigger("Alles1");
+        disarm();
+        if (!fired()) continue;
+        ++met;
+        EXPECT_EQ(told(), std::vector<std::string>{out_of_memory}) << n;
+        take_diagnostic_entries();
+    }
+    EXPECT_GT(met, 0);
+}
+
 // A file the command writes: whole (its end as written), or none.
 std::string file_end(const std::string& path, const char* end) {
     QFile f(to_qstring(path));

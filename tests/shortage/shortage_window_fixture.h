@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMetaObject>
 #include <QByteArray>
 #include <QFile>
 #include <QTemporaryDir>
@@ -23,20 +26,18 @@ namespace zk::test {
 class ShortageWindowTest : public MainWindowTest {
 public:
     std::string path(const std::string& leaf) const { return from_qstring(folder.path()) + "/" + leaf; }
-    // A menu command as the user chooses it (one event: the choice, the
-    // command and what Qt does after it), whatever the command enabling
-    // shows at the moment.
+    // A menu command as the user chooses it, whatever the command enabling
+    // shows at the moment: one event the program's application delivers
+    // (the choice, the command and what Qt does after it), through the
+    // menu row's own guard, as the menu's click delivers it.
     void trigger(const char* action) {
-        QAction* a = nullptr;
-        run_guarded("Menü", [&] {
-            a = window->action(action);
-            if (!a) return;
-            const bool enabled = a->isEnabled();
-            a->setEnabled(true);
-            a->trigger();
-            a->setEnabled(enabled);
-        });
+        QAction* a = window->action(action);
         ASSERT_NE(a, nullptr) << action;
+        const bool enabled = a->isEnabled();
+        a->setEnabled(true);
+        QMetaObject::invokeMethod(a, &QAction::trigger, Qt::QueuedConnection);
+        QCoreApplication::sendPostedEvents(a, QEvent::MetaCall);
+        a->setEnabled(enabled);
     }
 
 protected:

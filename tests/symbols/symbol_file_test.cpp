@@ -377,6 +377,54 @@ TEST(SymbolFile, APreviewWhosePixelsLostOrGainedBytesLeavesTheRecordsWhole) {
     EXPECT_EQ(symbol_read_message(r, "x.zks").substr(0, damaged.size()), damaged);
 }
 
+// A group's end whose tag was hit is said: its group comes in closed at the
+// symbol's end, the objects after it in it, and the message says that
+// something of the symbol was damaged. A byte put in outside a group is no
+// loss and is not told.
+TEST(SymbolFile, AGroupsEndWhoseTagWasHitIsSaid) {
+    symbol_drawing();
+    begin_undo_step();
+    const auto stamp = [](int32_t p) {
+        stamp_new_object(p);
+        return p;
+    };
+    deselect_all_quiet();
+    set_object_selected(stamp(test::add_view_line(3, 20, 30, 40, 50)), 1);
+    set_object_selected(stamp(test::add_view_line(3, 25, 30, 45, 55)), 1);
+    compute_selection_extents();
+    state.attributes.next_group_name = "TISCH.ZKS";
+    group_selection();
+    stamp(test::add_view_line(3, 60, 30, 80, 50));
+    end_undo_step(store.undo_step_current);
+    select_all();
+    const std::string whole = symbol_bytes_of_selection(100);
+    SymbolHeader h;
+    ASSERT_TRUE(read_symbol_header(whole, ".ZKS", h));
+    const size_t end = whole.find('Y', h.records_at);
+    ASSERT_NE(end, std::string::npos);
+    const auto read = [](const std::string& bytes) {
+        clear_all_objects();
+        reset_undo_history();
+        begin_undo_step();
+        const SymbolReadResult r = insert_symbol_bytes(bytes, ".ZKS");
+        end_undo_step(store.undo_step_current);
+        int lines = 0;
+        for (int32_t p = 1; p <= store.object_count; ++p)
+            lines += is_object_live(p) && get_object_kind(p) == kind_line ? 1 : 0;
+        EXPECT_EQ(lines, 3);
+        return symbol_read_message(r, "x.zks");
+    };
+    for (const char hit : {'\x01', '\xFF', '?'}) {
+        SCOPED_TRACE(int(uint8_t(hit)));
+        std::string bytes = whole;
+        bytes[end] = hit;
+        EXPECT_NE(read(bytes), "");
+    }
+    std::string put_in = whole;
+    put_in.insert(end + 1, 1, '\x01');
+    EXPECT_EQ(read(put_in), "");
+}
+
 TEST(SymbolFile, PensMapToTheNearestStandardPen) {
     symbol_drawing();
     // 0.18, 0.25, 0.35, 0.5 ...

@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QApplication>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -498,6 +499,9 @@ TfTextEditor::TfTextEditor(QWidget* parent) : QDialog(parent) {
     connect(RichEdit1, &QTextEdit::textChanged, this, [this] {
         if (!Busy) text_changed();
     });
+    connect(RichEdit1->document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
+        if (added > 0) steady_cursor_if_long(RichEdit1->document()->findBlock(position));
+    });
     Fields& f = fields_;
     std::vector<std::string> direction_buttons;
     for (QRadioButton* r : Richtung3D) direction_buttons.push_back(from_qstring(r->objectName()));
@@ -568,6 +572,28 @@ void TfTextEditor::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) FormShow();
 }
 
+void TfTextEditor::hideEvent(QHideEvent* event) {
+    blinking_cursor_again();
+    QDialog::hideEvent(event);
+}
+
+void TfTextEditor::steady_cursor_if_long(const QTextBlock& block) {
+    if (kept_flash_time_ >= 0 || !block.isValid() || block.length() <= steady_cursor_characters) return;
+    kept_flash_time_ = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    // The control takes the blink as it gets the focus.
+    if (RichEdit1->hasFocus()) {
+        RichEdit1->clearFocus();
+        RichEdit1->setFocus();
+    }
+}
+
+void TfTextEditor::blinking_cursor_again() {
+    if (kept_flash_time_ < 0) return;
+    QApplication::setCursorFlashTime(kept_flash_time_);
+    kept_flash_time_ = -1;
+}
+
 void TfTextEditor::FormShow() {
     closing_done_ = false;
     Fields& f = fields_;
@@ -634,6 +660,7 @@ void TfTextEditor::FormShow() {
     RichEdit1->document()->clearUndoRedoStacks();
     update_edit_buttons();
     Busy = was;
+    for (QTextBlock b = RichEdit1->document()->begin(); b.isValid(); b = b.next()) steady_cursor_if_long(b);
     RichEdit1->setFocus();
 }
 

@@ -38,6 +38,7 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
+class QTextBlock;
 class QTextDocument;
 class QTextEdit;
 class QToolButton;
@@ -158,10 +159,18 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
 
 private:
+    // A line this long makes the cursor steady while the editor is shown:
+    // every blink lays the whole line out again, and an idle editor would
+    // keep a core busy. The blink comes back as the editor goes.
+    static constexpr int steady_cursor_characters = 100'000;
+    void steady_cursor_if_long(const QTextBlock& block);
+    void blinking_cursor_again();
+    int kept_flash_time_ = -1;  // the application's blink while the cursor is steady
     void prepare_text();
     void load_lines_into_control();
     void take_lines_back();
