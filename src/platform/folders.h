@@ -42,13 +42,19 @@ class ScratchNote;
 // program's mark, which no one types: the target's name (cut between
 // characters where the longest name the file system takes leaves no room),
 // hidden, with ".zk~", six letters or digits and "~" after it, and the
-// file carries the attribute "user.zelkora" where attributes are kept. So
-// every name the file system takes for the target can be written (and
-// written over), and the clean-up (remove_scratch_copies, run first by every
+// file carries the attribute "user.zelkora" where attributes are kept; a
+// scratch name is noted in the program folder before it is given, and the
+// note goes once the copy is the target or gone. So every name the file
+// system takes for the target can be written (and written over), a copy a
+// kill left is known as the program's own also where the attribute is
+// refused, and the clean-up (remove_scratch_copies, run first by every
 // replacement of the same file) never takes a file of the user's. A target
 // that is a symbolic link is written where the link leads. The file keeps
-// the mode of the file it replaces; a new one gets the mode the user's
-// umask gives new files.
+// the mode, the group (where the system lets the user give it) and the
+// extended attributes (the access control lists among them) of the file it
+// replaces, never the program's mark; a new one gets the mode the user's
+// umask gives new files. A file of several hard links is replaced under the
+// name written: the other names keep the file as it was.
 class ReplacingFile {
 public:
     explicit ReplacingFile(const std::string& path);
@@ -90,8 +96,8 @@ private:
 // file_name, in a folder whose names take at most name_limit bytes.
 bool is_scratch_copy_name(const std::string& file_name, const std::string& copy_name, size_t name_limit = 255);
 // Removes what killed writes of the file at path left: the scratch copies
-// of its name that carry the program's mark and that no process has open.
-// How many went.
+// of its name that carry the program's mark and that no process has open,
+// and every copy noted by a process that is gone. How many went.
 int remove_scratch_copies(const std::string& path);
 
 // The longest file name, in bytes, the file system of `folder` takes.

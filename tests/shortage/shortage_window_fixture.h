@@ -35,10 +35,30 @@ public:
         ASSERT_NE(a, nullptr) << action;
         const bool enabled = a->isEnabled();
         a->setEnabled(true);
-        QMetaObject::invokeMethod(a, &QAction::trigger, Qt::QueuedConnection);
-        QCoreApplication::sendPostedEvents(a, QEvent::MetaCall);
+        // An event made as the window system makes it, before anything is
+        // refused (on the stack: no memory of the program's).
+        ChoiceEvent choice(a);
+        QCoreApplication::sendEvent(&chooser, &choice);
         a->setEnabled(enabled);
     }
+
+private:
+    // What the menu's click is to the program: an event whose handling
+    // triggers the action.
+    struct ChoiceEvent : QEvent {
+        explicit ChoiceEvent(QAction* a) : QEvent(QEvent::User), action(a) {}
+        QAction* action;
+    };
+    struct Chooser : QObject {
+        bool event(QEvent* e) override {
+            if (e->type() != QEvent::User) return QObject::event(e);
+            static_cast<ChoiceEvent*>(e)->action->trigger();
+            return true;
+        }
+    };
+    Chooser chooser;
+
+public:
 
 protected:
     // No failure armed from a test before; both parts of the memory reserve
