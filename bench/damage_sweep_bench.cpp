@@ -46,6 +46,7 @@
 #include "platform/desktop.h"
 #include "platform/message.h"
 #include "process_figures.h"
+#include "started_program.h"
 #include "symbols/symbol_file.h"
 
 using namespace zk;
@@ -172,13 +173,8 @@ int main(int argc, char** argv) {
     int app_argc = 1;
     char* app_argv[] = {argv[0], nullptr};
     GuardedApplication app(app_argc, app_argv);
-    QApplication::setApplicationName("Zelkora");
-    QApplication::setStyle("Fusion");
-    set_message_headless(true);
-    StartOptions options;
-    options.shipped_data = from_qstring(QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../data"));
-    options.arguments = {QString::fromLocal8Bit(argv[0])};
-    std::unique_ptr<TFenster> window(start_program(options));
+    bench::set_up_application();
+    std::unique_ptr<TFenster> window(start_program(bench::start_options(argv[0])));
     if (!window) return 1;
     const std::vector<Source> all = sources();
     window->action("Neu1")->trigger();

@@ -58,6 +58,7 @@
 #include "platform/desktop.h"
 #include "platform/message.h"
 #include "process_figures.h"
+#include "started_program.h"
 #include "symbols/symbol_file.h"
 
 using namespace zk;
@@ -72,13 +73,8 @@ int run_program(char* program, const std::string& mode, const std::string& file)
     int argc = 1;
     char* argv[] = {program, nullptr};
     GuardedApplication app(argc, argv);
-    QApplication::setApplicationName("Zelkora");
-    QApplication::setStyle("Fusion");
-    set_message_headless(true);
-    StartOptions options;
-    options.shipped_data = from_qstring(QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../data"));
-    options.arguments = {QString::fromLocal8Bit(program)};
-    std::unique_ptr<TFenster> window(start_program(options));
+    bench::set_up_application();
+    std::unique_ptr<TFenster> window(start_program(bench::start_options(program)));
     if (!window) return 1;
     QTimer::singleShot(0, [&] {
         QByteArray bytes;
@@ -291,23 +287,8 @@ struct Figures {
 // The launched program's best time and largest rise over the rounds.
 bool measure(const char* self, const std::string& mode, const std::string& file, Figures& f) {
     for (int round = 0; round < rounds; ++round) {
-        int out[2];
-        if (pipe(out) != 0) return false;
-        const pid_t pid = fork();
-        if (pid == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            close(out[0]);
-            close(out[1]);
-            execl(self, self, "--run", mode.c_str(), file.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(out[1]);
-        std::string line;
-        char c = 0;
-        while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
-        close(out[0]);
-        int status = 0;
-        waitpid(pid, &status, 0);
+        double took = 0;
+        const std::string line = bench::launch_self(self, {"--run", mode, file}, took);
         double s = 0, mb = 0;
         int objects = 0, used = 0;
         if (std::sscanf(line.c_str(), "done %lf %lf %d %n", &s, &mb, &objects, &used) < 3) {

@@ -23,6 +23,7 @@
 #include "mainwindow/startup.h"
 #include "platform/codepage.h"
 #include "platform/message.h"
+#include "started_program.h"
 #include "tools/text/text_editor.h"
 
 using namespace zk;
@@ -46,13 +47,8 @@ int main(int argc, char** argv) {
     int app_argc = 1;
     char* app_argv[] = {argv[0], nullptr};
     GuardedApplication app(app_argc, app_argv);
-    QApplication::setApplicationName("Zelkora");
-    QApplication::setStyle("Fusion");
-    set_message_headless(true);
-    StartOptions options;
-    options.shipped_data = from_qstring(QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../data"));
-    options.arguments = {QString::fromLocal8Bit(argv[0])};
-    std::unique_ptr<TFenster> window(start_program(options));
+    bench::set_up_application();
+    std::unique_ptr<TFenster> window(start_program(bench::start_options(argv[0])));
     if (!window) return 1;
     TfTextEditor editor(window.get());
     std::string line;

@@ -47,6 +47,7 @@
 #include "platform/codepage.h"
 #include "platform/message.h"
 #include "process_figures.h"
+#include "started_program.h"
 
 using namespace zk;
 
@@ -104,12 +105,8 @@ int run_program(char* program, const char* file, bool save) {
     int argc = 1;
     char* argv[] = {program, nullptr};
     GuardedApplication app(argc, argv);
-    QApplication::setApplicationName("Zelkora");
-    QApplication::setStyle("Fusion");
-    set_message_headless(true);
-    StartOptions options;
-    options.shipped_data = from_qstring(QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../data"));
-    options.arguments = {QString::fromLocal8Bit(program), QString::fromLocal8Bit(file)};
+    bench::set_up_application();
+    const StartOptions options = bench::start_options(program, {file});
     IdleWatch watch;
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &watch,
                      [&watch] { watch.about_to_block(); });
@@ -140,26 +137,7 @@ int run_program(char* program, const char* file, bool save) {
 
 // Starts this program in `mode` on the file; its report line.
 std::string launch(const char* self, const char* mode, const std::string& file, double& seconds) {
-    int out[2];
-    if (pipe(out) != 0) return {};
-    const auto t0 = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        close(out[0]);
-        close(out[1]);
-        execl(self, self, mode, file.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
-    std::string line;
-    char c = 0;
-    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
-    seconds = bench::seconds_since(t0);
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return line;
+    return bench::launch_self(self, {mode, file}, seconds);
 }
 
 struct Files {

@@ -38,6 +38,7 @@
 #include "model/store/object_store.h"
 #include "platform/codepage.h"
 #include "platform/message.h"
+#include "started_program.h"
 #include "sheet_lines.h"
 
 using namespace zk;
@@ -115,30 +116,12 @@ struct Launch {
 // Starts this program on the file and waits for its report.
 Launch launch(const char* self, const std::string& file) {
     Launch result;
-    int out[2];
-    if (pipe(out) != 0) return result;
-    const auto t0 = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        close(out[0]);
-        close(out[1]);
-        const std::string count = std::to_string(open_lines);
-        execl(self, self, "--program", file.c_str(), count.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
-    std::string line;
-    char c = 0;
-    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
-    const auto t1 = std::chrono::steady_clock::now();
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    double seconds = 0;
+    const std::string line = bench::launch_self(self, {"--program", file, std::to_string(open_lines)}, seconds);
     long kb = 0;
     if (std::sscanf(line.c_str(), "idle %ld", &kb) == 1) {
         result.ok = true;
-        result.seconds = std::chrono::duration<double>(t1 - t0).count();
+        result.seconds = seconds;
         result.peak_mb = double(kb) / 1024.0;
     }
     return result;

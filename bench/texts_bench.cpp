@@ -39,6 +39,7 @@
 #include "creator_attributes.h"
 #include "empty_drawing.h"
 #include "process_figures.h"
+#include "started_program.h"
 #include "exchange/import_scale_dialog.h"
 #include "files/drawing_writer.h"
 #include "macro/macro_editor.h"
@@ -182,13 +183,9 @@ int run_program(char* program, Work work, const char* file) {
     int argc = 1;
     char* argv[] = {program, nullptr};
     GuardedApplication app(argc, argv);
-    QApplication::setApplicationName("Zelkora");
-    QApplication::setStyle("Fusion");
-    set_message_headless(true);
-    StartOptions options;
-    options.shipped_data = from_qstring(QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../data"));
-    options.arguments = {QString::fromLocal8Bit(program)};
-    if (work == Work::open) options.arguments.push_back(QString::fromLocal8Bit(file));
+    bench::set_up_application();
+    const StartOptions options =
+        work == Work::open ? bench::start_options(program, {file}) : bench::start_options(program);
     IdleWatch watch;
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &watch,
                      [&watch] { watch.about_to_block(); });

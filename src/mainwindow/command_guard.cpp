@@ -13,6 +13,9 @@
 #include <iterator>
 #include <new>
 
+#include <QCoreApplication>
+#include <QPointer>
+
 #include "files/drawing_file_hooks.h"
 #include "model/state/services.h"
 
@@ -469,6 +472,14 @@ void install_termination_copy() {
     previous.kept = true;
     static const bool exit_watched = [] { return std::atexit(&on_exit) == 0; }();
     (void)exit_watched;
+    // The event loop's own end is the program's: what exits after it is no library's.
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        static QPointer<QCoreApplication> watched;
+        if (watched != app) {
+            watched = app;
+            QObject::connect(app, &QCoreApplication::aboutToQuit, [] { note_program_ending(); });
+        }
+    }
 }
 
 void note_program_ending() noexcept { program_ending.store(true); }

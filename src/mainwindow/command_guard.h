@@ -142,8 +142,9 @@ void run_guarded(const char* where, F&& run) noexcept {
     run_guarded(where, std::forward<F>(run), [] {});
 }
 
-// The program's own end has begun (main returns): an end through exit()
-// before it is a library's, and leaves the emergency copy.
+// The program's own end has begun (its event loop ends, main returns, the
+// start fails): an end through exit() before it is a library's, and leaves
+// the emergency copy.
 void note_program_ending() noexcept;
 
 }  // namespace zk

@@ -72,8 +72,12 @@ TFenster* start_steps(const StartOptions& options);
 
 TFenster* start_program(const StartOptions& options) {
     try {
-        return start_steps(options);
+        TFenster* window = start_steps(options);
+        // A start that ends the program: no drawing to keep.
+        if (!window) note_program_ending();
+        return window;
     } catch (const std::bad_alloc&) {
+        note_program_ending();
         // Memory short beyond what the reserve covers before there is a
         // window: the program says it cannot start, and ends.
         const char* text = "Der Arbeitsspeicher reicht nicht aus.\rDas Programm wird beendet!";
@@ -129,7 +133,11 @@ TFenster* start_steps(const StartOptions& options) {
     // The user line styles before the window builds its line-style lists.
     init_line_type_table();
 
+    // The new handler's part of the reserve taken again between the steps
+    // where a refusal spent it: the start has no command's end to do it.
+    if (!shortage_reserve_held()) hold_shortage_reserve();
     auto* window = new TFenster(options.arguments);
+    if (!shortage_reserve_held()) hold_shortage_reserve();
     if (window->termination_requested) {
         delete window;
         return nullptr;

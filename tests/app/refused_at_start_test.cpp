@@ -34,6 +34,7 @@
 #include "model/store/object_store.h"
 #include "platform/large_block.h"
 #include "platform/message.h"
+#include "child_program.h"
 #include "test_paths.h"
 
 namespace zk {
@@ -99,16 +100,9 @@ protected:
     Run start(const QString& preload, const QStringList& variables, int seconds) {
         Run r;
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(child_variable, drawing);
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("LD_PRELOAD", preload);
-        for (const QString& v : variables) env.insert(v.section('=', 0, 0), v.section('=', 1));
-        for (const char* gtest : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHUFFLE", "GTEST_FILTER"})
-            env.remove(gtest);
-        child.setProcessEnvironment(env);
-        child.setProgram(QFileInfo("/proc/self/exe").symLinkTarget());
-        child.setArguments({"--gtest_filter=RefusedAtStartChild.*"});
+        QStringList all = variables;
+        all << QString(child_variable) + "=" + drawing;
+        test::set_up_child(child, "RefusedAtStartChild.*", all, preload);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start();
         if (!child.waitForStarted(30000)) return r;

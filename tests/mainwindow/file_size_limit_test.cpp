@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <string>
 
+#include "child_program.h"
 #include "exchange/dxf_writer.h"
 #include "files/drawing_writer.h"
 #include "main_window_fixture.h"
@@ -103,14 +104,7 @@ TEST(FileSizeLimit, EveryWriteSaysTheCauseKeepsTheOldFileAndTheProgramGoesOn) {
     const QByteArray drawing = bytes("plan.ZKZ"), autosave = bytes("plan_autosave.ZKZ"), dxf = bytes("plan.DXF");
 
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(folder_variable, folder.path());
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    for (const char* gtest : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHUFFLE", "GTEST_FILTER"})
-        env.remove(gtest);
-    child.setProcessEnvironment(env);
-    child.setProgram(QFileInfo("/proc/self/exe").symLinkTarget());
-    child.setArguments({"--gtest_filter=FileSizeLimitChild.*"});
+    set_up_child(child, "FileSizeLimitChild.*", {QString(folder_variable) + "=" + folder.path()});
     child.setProcessChannelMode(QProcess::SeparateChannels);
     // As "ulimit -f" sets it: the child starts with it, its signal at its default.
     child.setChildProcessModifier([] {

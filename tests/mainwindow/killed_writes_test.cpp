@@ -31,9 +31,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <initializer_list>
 #include <random>
 #include <string>
 
+#include "child_program.h"
 #include "exchange/dxf_writer.h"
 #include "files/document_files.h"
 #include "files/drawing_reader.h"
@@ -158,19 +161,10 @@ protected:
     // Starts the child for `route`; its stdout is read line by line.
     // `preload`: a library in front of the C library.
     void start_child(QProcess& child, const char* route, const char* preload = "") {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        if (*preload) env.insert("LD_PRELOAD", preload);
-        env.insert(route_variable, route);
-        env.insert(folder_variable, folder.path());
-        env.insert(home_variable, to_qstring(program_home()));
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.remove("GTEST_TOTAL_SHARDS");
-        env.remove("GTEST_SHARD_INDEX");
-        env.remove("GTEST_SHUFFLE");
-        env.remove("GTEST_FILTER");
-        child.setProcessEnvironment(env);
-        child.setProgram(QFileInfo("/proc/self/exe").symLinkTarget());
-        child.setArguments({"--gtest_filter=KilledWriteChild.*"});
+        set_up_child(child, "KilledWriteChild.*",
+                     {QString(route_variable) + "=" + route, QString(folder_variable) + "=" + folder.path(),
+                      QString(home_variable) + "=" + to_qstring(program_home())},
+                     preload);
         child.setProcessChannelMode(QProcess::SeparateChannels);
         child.start();
         ASSERT_TRUE(child.waitForStarted(30000));
@@ -229,30 +223,35 @@ protected:
         return finished;
     }
 
+    void kill_routes(std::initializer_list<Route> routes, unsigned seed, const char* preload, const char* after_name,
+                     const std::function<void(const Route&)>& after);
+
     QTemporaryDir folder;
     int kills = 8;
 };
 
-TEST_F(KilledWrites, EveryRouteLeavesAWholeFileAndNothingOfItsOwnAfterTheNextWrite) {
-    const Route routes[] = {{"save", "plan.ZKZ"}, {"save as", "plan.ZKZ"}, {"autosave", "plan_autosave.ZKZ"},
-                            {"dxf", "plan.DXF"}};
-    std::mt19937 random(20261217);
+// Each route killed `kills` times at random moments of its write, `after`
+// running after each kill: no torn file, and no scratch copy once it ran.
+void KilledWrites::kill_routes(std::initializer_list<Route> routes, unsigned seed, const char* preload,
+                               const char* after_name, const std::function<void(const Route&)>& after) {
+    std::mt19937 random(seed);
     for (const Route& r : routes) {
         SCOPED_TRACE(r.name);
         // One write to its end: how long the route takes.
-        const qint64 write_ms = write_time(r);
+        const qint64 write_ms = write_time(r, preload);
         ASSERT_TRUE(whole(in(folder.path(), r.result)));
         int left_behind = 0, torn = 0, finished = 0;
         for (int k = 0; k < kills; ++k) {
-            finished += kill_within(r, write_ms, random) ? 1 : 0;
+            finished += kill_within(r, write_ms, random, preload) ? 1 : 0;
             if (!whole(in(folder.path(), r.result))) ++torn;
             left_behind += int(scratch_names(folder.path()).size());
-            next_write_of(r);
+            after(r);
             EXPECT_EQ(scratch_names(folder.path()), QStringList{}) << "after kill " << k;
         }
-        std::printf("%s: %d kills within %lld ms of the write's start (%d after its end), %d torn files, "
-                    "%d scratch copies left by a kill, none after the next write\n",
-                    r.name, kills, static_cast<long long>(write_ms), finished, torn, left_behind);
+        std::printf("%s%s: %d kills within %lld ms of the write's start (%d after its end), %d torn files, "
+                    "%d scratch copies left by a kill, none after the next %s\n",
+                    r.name, *preload ? " without nameless files or the attribute" : "", kills,
+                    static_cast<long long>(write_ms), finished, torn, left_behind, after_name);
         EXPECT_EQ(torn, 0);
     }
     // The user's own files are there as they were; beside them only the routes' results.
@@ -268,35 +267,20 @@ TEST_F(KilledWrites, EveryRouteLeavesAWholeFileAndNothingOfItsOwnAfterTheNextWri
     }
 }
 
+TEST_F(KilledWrites, EveryRouteLeavesAWholeFileAndNothingOfItsOwnAfterTheNextWrite) {
+    kill_routes({{"save", "plan.ZKZ"}, {"save as", "plan.ZKZ"}, {"autosave", "plan_autosave.ZKZ"}, {"dxf", "plan.DXF"}},
+                20261217, "", "write", [this](const Route& r) { next_write_of(r); });
+}
+
 TEST_F(KilledWrites, WithoutNamelessFilesOrTheAttributeTheNextOpenLeavesNothing) {
     const std::string stand_in = ZK_NO_NAMELESS_FILES;
     if (stand_in.empty()) GTEST_SKIP() << "the sanitizer's runtime must come first: nothing is preloaded";
-    const Route routes[] = {{"save", "plan.ZKZ"}, {"autosave", "plan_autosave.ZKZ"}, {"save as", "plan.ZKZ"}};
-    std::mt19937 random(20261218);
-    for (const Route& r : routes) {
-        SCOPED_TRACE(r.name);
-        const qint64 write_ms = write_time(r, stand_in.c_str());
-        ASSERT_TRUE(whole(in(folder.path(), r.result)));
-        int left_behind = 0, torn = 0, finished = 0;
-        for (int k = 0; k < kills; ++k) {
-            finished += kill_within(r, write_ms, random, stand_in.c_str()) ? 1 : 0;
-            if (!whole(in(folder.path(), r.result))) ++torn;
-            left_behind += int(scratch_names(folder.path()).size());
-            // The drawing opened again: nothing of any of its copies stays.
-            ASSERT_TRUE(read_drawing_file(path("plan.ZKZ")));
-            plain_drawing();
-            EXPECT_EQ(scratch_names(folder.path()), QStringList{}) << "after kill " << k;
-        }
-        std::printf("%s without nameless files or the attribute: %d kills within %lld ms of the write's start (%d "
-                    "after its end), %d torn files, %d scratch copies left by a kill, none after the next open\n",
-                    r.name, kills, static_cast<long long>(write_ms), finished, torn, left_behind);
-        EXPECT_EQ(torn, 0);
-    }
-    QStringList all = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    all.sort();
-    EXPECT_EQ(all.join(" | ").toStdString(),
-              "plan.BAK | plan.DXF | plan.DXF.Kopie1 | plan.ZKZ | plan.ZKZ.AbC123 | plan.ZKZ.backup | "
-              "plan_autosave.BAK | plan_autosave.ZKZ");
+    // The drawing opened again: nothing of any of its copies stays.
+    kill_routes({{"save", "plan.ZKZ"}, {"autosave", "plan_autosave.ZKZ"}, {"save as", "plan.ZKZ"}}, 20261218,
+                stand_in.c_str(), "open", [this](const Route&) {
+                    ASSERT_TRUE(read_drawing_file(path("plan.ZKZ")));
+                    plain_drawing();
+                });
 }
 
 }  // namespace

@@ -78,15 +78,19 @@ protected:
 
     // The labels a paint of the present view puts on a ruler, as the
     // window's ruler paints them.
-    static std::vector<Label> labels(bool top) {
+    // What a paint of the present view puts on a ruler, recorded.
+    static std::vector<CanvasCall> painted(bool top) {
         const QImage& picture = top ? *overlay_targets.ruler_top : *overlay_targets.ruler_left;
         RecordingCanvas c(picture.width(), picture.height());
         if (top)
             paint_top_ruler_on(c, picture.width(), picture.height());
         else
             paint_left_ruler_on(c, picture.width(), picture.height());
+        return c.calls;
+    }
+    static std::vector<Label> labels(bool top) {
         std::vector<Label> out;
-        for (const CanvasCall& call : c.calls) {
+        for (const CanvasCall& call : painted(top)) {
             if (call.op != CanvasOp::text_out || call.text == state.sheet.display_unit_name) continue;
             bool number = false;
             const double v = QString::fromStdString(call.text).toDouble(&number);
@@ -258,14 +262,8 @@ TEST_F(RulersFollowViewTest, ValuesFarBeyondAnyDrawingLeaveTheRulersDrawn) {
         EXPECT_EQ(differing_columns(top, *overlay_targets.ruler_top), "");
         EXPECT_EQ(differing_columns(left, *overlay_targets.ruler_left), "");
         for (const bool is_top : {true, false}) {
-            const QImage& picture = is_top ? *overlay_targets.ruler_top : *overlay_targets.ruler_left;
-            RecordingCanvas c(picture.width(), picture.height());
-            if (is_top)
-                paint_top_ruler_on(c, picture.width(), picture.height());
-            else
-                paint_left_ruler_on(c, picture.width(), picture.height());
             int ticks = 0;
-            for (const CanvasCall& call : c.calls) ticks += call.op == CanvasOp::line_to ? 1 : 0;
+            for (const CanvasCall& call : painted(is_top)) ticks += call.op == CanvasOp::line_to ? 1 : 0;
             EXPECT_GT(ticks, (is_top ? zf->width() : zf->height()) / 40) << (is_top ? "top" : "left");
         }
     }

@@ -30,6 +30,13 @@ int refused(int error) {
     return -1;
 }
 
+template <class Real, class... Place>
+int opened(Real real, Place... place, const char* path, int flags, va_list args) {
+    const mode_t mode = mode_of(flags, args);
+    if (nameless(flags)) return refused(EOPNOTSUPP);
+    return real(place..., path, flags, mode);
+}
+
 }  // namespace
 
 extern "C" {
@@ -38,40 +45,36 @@ int open(const char* path, int flags, ...) {
     static const Open real = next<Open>("open");
     va_list args;
     va_start(args, flags);
-    const mode_t mode = mode_of(flags, args);
+    const int fd = opened<Open>(real, path, flags, args);
     va_end(args);
-    if (nameless(flags)) return refused(EOPNOTSUPP);
-    return real(path, flags, mode);
+    return fd;
 }
 
 int open64(const char* path, int flags, ...) {
     static const Open real = next<Open>("open64");
     va_list args;
     va_start(args, flags);
-    const mode_t mode = mode_of(flags, args);
+    const int fd = opened<Open>(real, path, flags, args);
     va_end(args);
-    if (nameless(flags)) return refused(EOPNOTSUPP);
-    return real(path, flags, mode);
+    return fd;
 }
 
 int openat(int dir, const char* path, int flags, ...) {
     static const OpenAt real = next<OpenAt>("openat");
     va_list args;
     va_start(args, flags);
-    const mode_t mode = mode_of(flags, args);
+    const int fd = opened<OpenAt, int>(real, dir, path, flags, args);
     va_end(args);
-    if (nameless(flags)) return refused(EOPNOTSUPP);
-    return real(dir, path, flags, mode);
+    return fd;
 }
 
 int openat64(int dir, const char* path, int flags, ...) {
     static const OpenAt real = next<OpenAt>("openat64");
     va_list args;
     va_start(args, flags);
-    const mode_t mode = mode_of(flags, args);
+    const int fd = opened<OpenAt, int>(real, dir, path, flags, args);
     va_end(args);
-    if (nameless(flags)) return refused(EOPNOTSUPP);
-    return real(dir, path, flags, mode);
+    return fd;
 }
 
 int fsetxattr(int, const char*, const void*, size_t, int) { return refused(EPERM); }

@@ -32,6 +32,7 @@
 #include <sys/resource.h>
 
 #include "../mainwindow/main_window_fixture.h"
+#include "child_program.h"
 #include "files/document_files.h"
 #include "files/drawing_reader.h"
 #include "files/drawing_writer.h"
@@ -156,16 +157,9 @@ TEST(LastingShortage, TheProgramGoesOnOrEndsWithItsEmergencyCopyHoldingTheDrawin
             QFile::remove(copy);
             const int millis = std::uniform_int_distribution<int>(2000, 5000)(random);
             QProcess child;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(route_variable, route);
-            env.insert(folder_variable, folder.path());
-            env.insert(millis_variable, QString::number(millis));
-            env.insert("QT_QPA_PLATFORM", "offscreen");
-            for (const char* gtest : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHUFFLE", "GTEST_FILTER"})
-                env.remove(gtest);
-            child.setProcessEnvironment(env);
-            child.setProgram(QFileInfo("/proc/self/exe").symLinkTarget());
-            child.setArguments({"--gtest_filter=LastingShortageChild.*"});
+            set_up_child(child, "LastingShortageChild.*",
+                         {QString(route_variable) + "=" + route, QString(folder_variable) + "=" + folder.path(),
+                          QString(millis_variable) + "=" + QString::number(millis)});
             child.setWorkingDirectory(folder.path());
             child.setProcessChannelMode(QProcess::MergedChannels);
             child.setChildProcessModifier([] {
