@@ -30,6 +30,7 @@
 #include "empty_drawing.h"
 #include "exchange/clipboard_commands.h"
 #include "files/drawing_writer.h"
+#include "mainwindow/command_guard.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/guarded_application.h"
 #include "mainwindow/startup.h"
@@ -255,6 +256,9 @@ int main(int argc, char** argv) {
         std::printf("goal: damage_sweep_%s_largest_rise_mb <= 256\n", key.c_str());
     }
     std::printf("the largest file swept: %.2f MB\n", largest_file);
+    std::fflush(stdout);
+    // The end of the sweep is the program's own (it runs no event loop to end).
+    note_program_ending();
     window.reset();
     return 0;
 }

@@ -170,12 +170,15 @@ std::string whole_symbol(const SymbolParts& s, size_t bytes) {
     return out;
 }
 
-// A damaged line, a run of "1," of `run` bytes, a few whole lines.
+// A damaged line, a run of "1," of `run` bytes (two bytes of no known kind
+// after it, so that no record reads whole where the run ends), a few whole
+// lines: every place of the run reads as an addition whose tag was hit.
 std::string run_symbol(const SymbolParts& s, size_t run) {
     std::string out = s.header;
     out += line_record(0, 0).substr(0, 1 + 8 * 3);
     for (size_t k = 0; k < run; k += 2)
         out += "1,";
+    out += "\xFF\xFF";
     for (int k = 0; k < 5; ++k)
         out += line_record(k, k);
     out += char(tag::end);

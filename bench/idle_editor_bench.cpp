@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
     bench::set_up_application();
     std::unique_ptr<TFenster> window(start_program(bench::start_options(argv[0])));
     if (!window) return 1;
-    TfTextEditor editor(window.get());
+    auto editor_owned = std::make_unique<TfTextEditor>(window.get());
+    TfTextEditor& editor = *editor_owned;
     std::string line;
     line.reserve(characters);
     static constexpr std::string_view word = "Wand ";
@@ -73,7 +74,7 @@ int main(int argc, char** argv) {
         QCoreApplication::exit(0);
     });
     const int rc = QApplication::exec();
-    editor.hide();
+    editor_owned.reset();
     window.reset();
     return rc;
 }

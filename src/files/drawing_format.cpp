@@ -182,7 +182,7 @@ void ByteReader::take_rest(std::string& s, std::string* styles, Addition& a) {
     a.styles.clear();
 }
 
-int ByteReader::peek(size_t at) {
+int ByteReader::peek_far(size_t at) {
     if (at >= size_) return -1;
     const size_t here = pos_;
     const bool was_failed = failed;
@@ -329,6 +329,7 @@ bool ByteReader::skim_addition() {
 void ByteReader::pass_over(uint8_t lo, uint8_t hi, uint8_t except) {
     RunMemo::Run* run = runs_ ? &runs_->runs[lo == 0x20 ? 0 : 1] : nullptr;
     if (run && run->lo == lo && run->hi == hi && run->except == except && pos_ >= run->from && pos_ < run->to) {
+        skipped_ += run->to - pos_;  // passed over, not read again
         pos_ = run->to;
         return;
     }
@@ -354,6 +355,7 @@ void ByteReader::skip_damaged_addition(std::string_view follows) {
     const size_t first_out = pos_;
     // Every start whose bytes reach this one ends where the last did.
     if (runs_ && runs_->out_at == first_out && runs_->out_follows == follows.data()) {
+        if (runs_->out_end > pos_) skipped_ += runs_->out_end - pos_;  // passed over, not read again
         seek(runs_->out_end);
         return;
     }

@@ -319,7 +319,8 @@ public:
     // Where the bytes read so far end: the position, or where the first
     // read that failed began (a failed read moves to the end).
     size_t reached() const { return failed ? stopped_ : pos_; }
-    // Bytes passed over unread (skip) since the reader was made.
+    // Bytes passed over unread (skip, or a run of an addition's bytes known
+    // already) since the reader was made.
     size_t skipped() const { return skipped_; }
     // Runs of an addition's bytes are remembered there, by this reader and
     // the probes made from it (none: each is passed byte by byte).
@@ -420,7 +421,10 @@ public:
     // decoding them; false when they are not an addition's.
     bool skim_addition();
     // The byte at `at` without moving; -1 past the end.
-    int peek(size_t at);
+    int peek(size_t at) {
+        const int b = held_byte(at);
+        return b >= 0 ? b : peek_far(at);
+    }
     // The byte at `at` where the window holds it; -1 where it does not.
     int held_byte(size_t at) const {
         return at >= base_ && at - base_ < window_.size() ? int(uint8_t(window_[at - base_])) : -1;
@@ -431,13 +435,25 @@ public:
     // (after_probe), the views it gave stay valid until release_views().
     ByteReader probe(size_t at) const {
         ByteReader p;
+        probe_into(p, at);
+        return p;
+    }
+    // The same into a reader kept for it: a search tries millions of places.
+    void probe_into(ByteReader& p, size_t at) const {
+        p.failed = false;
+        p.tally = {};
+        p.field_ = 0;
+        p.rests_.clear();
+        p.taken_.clear();
+        p.rests_claimed_ = false;
         p.window_ = window_;
         p.base_ = base_;
         p.size_ = size_;
+        p.stopped_ = 0;
+        p.skipped_ = 0;
         p.source_ = source_;
         p.runs_ = runs_;
         p.pos_ = at <= size_ ? at : size_;
-        return p;
     }
     // The bytes from `from` up to the position, when the window still holds
     // them all (it does for a record just read, unless the record crossed
@@ -472,6 +488,8 @@ public:
     }
 
 private:
+    // peek of a byte outside the window.
+    int peek_far(size_t at);
     // Whether the n bytes at the position are in the window (brought there
     // from the source when they are not).
     bool have(size_t n) {

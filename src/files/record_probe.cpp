@@ -138,7 +138,8 @@ std::optional<size_t> RecordProbe::record_end(const ByteReader& in, size_t at, b
 }
 
 RecordProbe::Tried RecordProbe::tried(const ByteReader& in, size_t at, int forced_tag) {
-    ByteReader p = in.probe(at);
+    ByteReader& p = probe_reader_;
+    in.probe_into(p, at);
     fieldless_ = false;
     names_ok_ = true;
     bool object = false;
@@ -157,6 +158,13 @@ RecordProbe::Tried RecordProbe::tried(const ByteReader& in, size_t at, int force
 }
 
 namespace {
+
+// The byte at a place before the data's end, without a reader where the
+// window holds it: every place of a search asks for it.
+int byte_at(const ByteReader& in, size_t at) {
+    const int b = in.held_byte(at);
+    return b >= 0 ? b : in.probe(at).u8();
+}
 
 // A place that holds neither a record's tag nor the opening of an addition
 // whose tag was hit: a look at its two bytes tells that no record starts
@@ -177,15 +185,30 @@ bool no_tag_at(const ByteReader& in, size_t at) {
 
 }  // namespace
 
+RecordProbe::Tried RecordProbe::no_record_at(size_t at) {
+    // What tried() reads there, told without a reader: its one byte, which
+    // the symbol's reader passes over and the drawing's takes for none.
+    ++work_;
+    names_ok_ = true;
+    ran_out_ = false;
+    fieldless_ = carrier_ == RecordCarrier::symbol;
+    Tried r;
+    r.end = fieldless_ ? at + 1 : 0;
+    r.fieldless = fieldless_;
+    return r;
+}
+
 RecordProbe::Tried RecordProbe::tried_once(const ByteReader& in, size_t at) {
     // Only a place that holds a record's tag, or the opening of an addition
     // whose tag was hit, costs more than a look at its byte.
-    if (no_tag_at(in, at)) return tried(in, at, -1);
+    if (at < in.size() && no_tag_at(in, at)) return no_record_at(at);
     // Kept in a table of fixed size, a place in the slot its number leads
-    // to (a later place may take the slot: it is then tried again).
+    // to (a later place may take the slot: it is then tried again). Places
+    // side by side take slots side by side: a search goes through them in
+    // turn, and finds their slots in the cache.
     const size_t key = at * 2 + (bounded_ ? 1 : 0);
     if (kept_.empty()) kept_.resize(size_t(1) << kept_bits);
-    Kept& slot = kept_[size_t((uint64_t(key) * 0x9E3779B97F4A7C15ull) >> (64 - kept_bits))];
+    Kept& slot = kept_[key & ((size_t(1) << kept_bits) - 1)];
     if (slot.key == key) {
         fieldless_ = slot.record.fieldless;
         names_ok_ = slot.record.names_ok;
@@ -464,7 +487,7 @@ bool RecordProbe::walk(const ByteReader& in, size_t at, int objects, bool bounde
     for (int k = 0; k < most_records; ++k) {
         if (at >= in.size()) return false;
         // The end: anywhere in a file with markers, else only as the last byte.
-        if (in.probe(at).u8() == tag::end) return markers || at + 1 == in.size();
+        if (byte_at(in, at) == tag::end) return markers || at + 1 == in.size();
         const Tried r = tried_once(in, at);
         // A record the data's end cuts short after whole ones: the data
         // was cut there, what came before reads whole.
@@ -519,7 +542,7 @@ bool RecordProbe::along_the_run(const ByteReader& in, size_t at, int objects, in
             run_tail_ = RunTail::past_end;
             continue;
         }
-        if (in.probe(next).u8() == tag::end) {
+        if (byte_at(in, next) == tag::end) {
             run_tail_ = RunTail::end_tag;
             continue;
         }

@@ -91,6 +91,8 @@ private:
     Tried tried(const ByteReader& in, size_t at, int forced_tag);
     // The same, kept by place (a record whose tag is none is not worth keeping).
     Tried tried_once(const ByteReader& in, size_t at);
+    // tried() at a place whose byte is no record's tag (see no_tag_at).
+    Tried no_record_at(size_t at);
     std::optional<size_t> record_end_in(ByteReader& p, size_t at, bool& object, int forced_tag);
     // reads_whole through the records kept by place.
     bool walk(const ByteReader& in, size_t at, int objects, bool bounded, int most_records);
@@ -119,6 +121,8 @@ private:
         Tried record;
     };
     static constexpr int kept_bits = 14;
+    // The reader each place is tried with, set afresh for every try.
+    ByteReader probe_reader_;
     std::vector<Kept> kept_;
     // The run of whole records a reading goes along, each after the one
     // before it, and what stands after its last: numbered from the reading's

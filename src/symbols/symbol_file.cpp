@@ -426,18 +426,23 @@ constexpr int objects_read_ahead = 2;
 // What a search through damaged bytes may spend on the records it tries:
 // a few times the bytes it passes, and a start. Only bytes made to keep it
 // busy (a run of places that each read as a long record) reach it: the
-// search then ends there, as where nothing reads whole again.
+// search then ends there, as where nothing reads whole again. The start
+// grows with the bytes ahead, since the first place tried alone may read
+// all of them (a long run of records before the objects that confirm it),
+// and a search ended by that one try would lose a whole rest.
 struct SearchBudget {
-    size_t from, work_before;
+    size_t from, work_before, ahead;
+    SearchBudget(size_t from_, const RecordProbe& probe, size_t data_size)
+        : from(from_), work_before(probe.work()), ahead(data_size > from_ ? data_size - from_ : 0) {}
     bool spent(const RecordProbe& probe, size_t at) const {
-        constexpr size_t start = size_t(4) << 20, per_byte = 64;
-        return probe.work() - work_before > start + per_byte * (at - from);
+        constexpr size_t start = size_t(4) << 20, per_byte_ahead = 4, per_byte = 64;
+        return probe.work() - work_before > start + per_byte_ahead * ahead + per_byte * (at - from);
     }
 };
 
 bool SymbolReader::mend(size_t at) {
     in_.failed = false;
-    const SearchBudget budget{at, probe_.work()};
+    const SearchBudget budget(at, probe_, in_.size());
     for (size_t q = at + 1; q < in_.size() && !budget.spent(probe_, q); ++q) {
         if (!probe_.reads_whole(in_, q, objects_read_ahead, true)) continue;
         // Bytes an addition holds and nothing else are what is left of a
@@ -488,7 +493,7 @@ std::optional<size_t> SymbolReader::swallowed(size_t at, size_t end, bool object
     // Records whose bytes read whole from a place inside it on, past its
     // end, an object among them inside it (or what follows it is none):
     // bytes at its end that merely lead into the records after it are not.
-    const SearchBudget budget{at, probe_.work()};
+    const SearchBudget budget(at, probe_, in_.size());
     for (size_t q = at + 1; q < end && !budget.spent(probe_, q); ++q)
         if (probe_.reads_whole(in_, q, objects_read_ahead, true) && probe_.reached() > end &&
             (!next_whole || probe_.first_object_end() <= end))

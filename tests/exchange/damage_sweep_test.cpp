@@ -546,6 +546,36 @@ TEST_F(DamageSweep, LinesOfNoNumberAreCountedOneByOneByEveryCarrier) {
               std::vector{"Aus der Zwischenablage wurde nicht alles eingefügt:\r" + counted + "eingefügt."});
 }
 
+// A damaged line whose last coordinate gave way to a run of megabytes that
+// read as records, then whole lines: the mending's first try alone reads
+// the run, yet finds the lines after it. Only the damaged line is lost.
+TEST_F(DamageSweep, AMegabyteRunAfterADamagedLineLosesOnlyThatLine) {
+    constexpr double mark = 777.125;
+    empty_drawing();
+    begin_undo_step();
+    stamp_new_object(add_line_object(test::current_in(0), 1000 + mark, 1010, 1900, 1010));
+    for (int k = 0; k < 6; ++k)
+        stamp_new_object(add_line_object(test::current_in(0), 1000, 1020 + k * 10, 1100, 1020 + k * 10));
+    end_undo_step(store.undo_step_current);
+    select_all();
+    std::string bytes = symbol_bytes_of_selection(100);
+    std::string x(8, '\0');
+    std::memcpy(x.data(), &mark, 8);
+    const size_t at = bytes.find(x);
+    ASSERT_NE(at, std::string::npos);
+    std::string run;
+    run.reserve(3u << 20);
+    while (run.size() < (3u << 20)) run += "1,";
+    bytes.replace(at + 3 * 8, 8, run + "\xFF\xFF");
+    const std::string lost = "1 beschädigtes Objekt (fehlende oder widersprüchliche Angaben) wurde nicht eingefügt.";
+    const Read from_symbol = symbol_file(bytes);
+    EXPECT_EQ(total(from_symbol.kinds), 6);
+    EXPECT_EQ(from_symbol.said, std::vector{"Aus der Symboldatei wurde nicht alles eingefügt:\rteil.zks\r" + lost});
+    const Read from_clipboard = pasted(bytes);
+    EXPECT_EQ(total(from_clipboard.kinds), 6);
+    EXPECT_EQ(from_clipboard.said, std::vector{"Aus der Zwischenablage wurde nicht alles eingefügt:\r" + lost});
+}
+
 // Undo right after a damaged paste takes back what came in and nothing
 // else; redo brings it again; the next paste, of whole bytes, says nothing
 // of the damage before it.

@@ -134,6 +134,8 @@ protected:
         take_popup_requests();
         dispatch_hooks = DispatchHooks{};
         keyboard_hooks = KeyboardHooks{};
+        // A test's answers capture its own locals.
+        overlay_targets = OverlayTargets{};
         command_enabling_hooks = CommandEnablingHooks{};
         services = Services{};
         uninstall_command_enabling();
