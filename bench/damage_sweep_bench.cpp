@@ -167,21 +167,15 @@ struct Slowest {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     const int rows = argc > 1 ? std::max(1, std::atoi(argv[1])) : 700;
-    QTemporaryDir home;
-    qputenv("ZELKORA_HOME", home.path().toLocal8Bit());
-    int app_argc = 1;
-    char* app_argv[] = {argv[0], nullptr};
-    GuardedApplication app(app_argc, app_argv);
-    bench::set_up_application();
-    std::unique_ptr<TFenster> window(start_program(bench::start_options(argv[0])));
+    bench::ProgramInHome program(argv[0]);
+    std::unique_ptr<TFenster>& window = program.window;
     if (!window) return 1;
     const std::vector<Source> all = sources();
     window->action("Neu1")->trigger();
     take_shown_messages();
-    const std::string file = QDir(home.path()).filePath("zeile.zkz").toStdString();
-    const std::string symbol_file = QDir(home.path()).filePath("zeile.zks").toStdString();
+    const std::string file = QDir(program.home.path()).filePath("zeile.zkz").toStdString();
+    const std::string symbol_file = QDir(program.home.path()).filePath("zeile.zks").toStdString();
     const auto write = [](const std::string& path, const std::string& bytes) {
         QFile f(to_qstring(path));
         if (f.open(QIODevice::WriteOnly)) f.write(bytes.data(), qint64(bytes.size()));

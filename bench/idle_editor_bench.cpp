@@ -40,15 +40,9 @@ double cpu_seconds() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     const size_t characters = argc > 1 ? size_t(std::atol(argv[1])) : 3'000'000;
-    QTemporaryDir home;
-    qputenv("ZELKORA_HOME", home.path().toLocal8Bit());
-    int app_argc = 1;
-    char* app_argv[] = {argv[0], nullptr};
-    GuardedApplication app(app_argc, app_argv);
-    bench::set_up_application();
-    std::unique_ptr<TFenster> window(start_program(bench::start_options(argv[0])));
+    bench::ProgramInHome program(argv[0]);
+    std::unique_ptr<TFenster>& window = program.window;
     if (!window) return 1;
     auto editor_owned = std::make_unique<TfTextEditor>(window.get());
     TfTextEditor& editor = *editor_owned;

@@ -7,17 +7,23 @@
 //   set_up_application   the names, style and headless messages the program's start takes
 //   start_options        the shipped data beside the benchmark, the program's name and files
 //   launch_self          this benchmark started again with arguments: its report line and time
+//   ProgramInHome        the program started in this process over a home folder of its own
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <QApplication>
 #include <QDir>
+#include <QTemporaryDir>
+
+#include "mainwindow/fenster.h"
+#include "mainwindow/guarded_application.h"
 
 #include "mainwindow/startup.h"
 #include "platform/codepage.h"
@@ -39,6 +45,29 @@ inline StartOptions start_options(const char* program, std::initializer_list<std
     for (const std::string& f : files) options.arguments.push_back(QString::fromLocal8Bit(f.c_str()));
     return options;
 }
+
+// The program started offscreen in this process, as its executable starts
+// it, with a temporary folder for its settings and data: the window goes
+// before the application, the folder last. `window` is empty where the
+// start failed.
+struct ProgramInHome {
+    explicit ProgramInHome(char* program) : argv_{program, nullptr} {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("ZELKORA_HOME", home.path().toLocal8Bit());
+        app = std::make_unique<GuardedApplication>(argc_, argv_);
+        set_up_application();
+        window.reset(start_program(start_options(program)));
+    }
+    QTemporaryDir home;
+
+private:
+    int argc_ = 1;
+    char* argv_[2];
+
+public:
+    std::unique_ptr<GuardedApplication> app;
+    std::unique_ptr<TFenster> window;
+};
 
 // The first line the program writes to its standard output, and the time
 // from its start until then.

@@ -26,6 +26,7 @@
 
 #include <sys/resource.h>
 
+#include "child_program.h"
 #include "platform/large_block.h"
 #include "test_paths.h"
 
@@ -97,10 +98,7 @@ protected:
         process.setArguments({drawing});
         process.setWorkingDirectory(folder.path());
         process.setProcessChannelMode(QProcess::MergedChannels);
-        process.setChildProcessModifier([] {
-            const rlimit none{0, 0};
-            setrlimit(RLIMIT_CORE, &none);
-        });
+        test::without_core_file(process);
         process.start();
         if (!process.waitForStarted(30000)) return r;
         const qint64 pid = process.processId();

@@ -33,6 +33,7 @@
 #include <sys/resource.h>
 #include <sys/types.h>
 
+#include "child_program.h"
 #include "files/drawing_reader.h"
 #include "model/store/object_store.h"
 #include "platform/large_block.h"
@@ -127,11 +128,7 @@ ProgramRun run_to_its_copy(const QString& command, const QStringList& arguments,
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(folder);
     process.setProcessChannelMode(QProcess::MergedChannels);
-    // No core file for the signal the test sends.
-    process.setChildProcessModifier([] {
-        const rlimit none{0, 0};
-        setrlimit(RLIMIT_CORE, &none);
-    });
+    test::without_core_file(process);
     process.start();
     if (!process.waitForStarted(30000)) return r;
     pid_t program = 0;

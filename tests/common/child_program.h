@@ -4,6 +4,8 @@
 // none of the run's own GoogleTest settings (the shards, the order, the
 // filter), which would keep the child test from running.
 
+#include <sys/resource.h>
+
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -23,6 +25,14 @@ inline void set_up_child(QProcess& child, const QString& child_tests, const QStr
     child.setProcessEnvironment(env);
     child.setProgram(QFileInfo("/proc/self/exe").symLinkTarget());
     child.setArguments({"--gtest_filter=" + child_tests});
+}
+
+// A child ended by a signal (the test's or its own) leaves no core file.
+inline void without_core_file(QProcess& child) {
+    child.setChildProcessModifier([] {
+        const rlimit none{0, 0};
+        setrlimit(RLIMIT_CORE, &none);
+    });
 }
 
 }  // namespace zk::test

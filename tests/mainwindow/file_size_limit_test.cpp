@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <string>
 
+#include "../files/file_test_support.h"
 #include "child_program.h"
 #include "exchange/dxf_writer.h"
 #include "files/drawing_writer.h"
@@ -86,13 +87,7 @@ TEST(FileSizeLimit, EveryWriteSaysTheCauseKeepsTheOldFileAndTheProgramGoesOn) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     // The drawing's files as they were before: small, within the limit.
-    reset_model();
-    services = Services{};
-    state.layers.layer_names[1] = "Ebene 1";
-    state.layers.sub_layer_names[1][1] = "Unterebene 1";
-    state.layers.current_layer = 1;
-    state.layers.current_sub_layer = 1;
-    state.ops.skip_preview_picture = 1;
+    fresh_drawing();
     begin_undo_step();
     stamp_new_object(add_view_line(0, 1, 2, 3, 4));
     for (const char* name : {"plan.ZKZ", "plan_autosave.ZKZ"}) ASSERT_TRUE(write_drawing_file(from_qstring(in(folder.path(), name))));

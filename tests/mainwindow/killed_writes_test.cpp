@@ -36,6 +36,7 @@
 #include <random>
 #include <string>
 
+#include "../files/file_test_support.h"
 #include "child_program.h"
 #include "exchange/dxf_writer.h"
 #include "files/document_files.h"
@@ -101,17 +102,6 @@ TEST_F(KilledWriteChild, WritesOnceWhenStartedByTheTest) {
 
 // ---- the test
 
-// An empty drawing with one layer, written without a preview.
-void plain_drawing() {
-    reset_model();
-    services = Services{};
-    state.layers.layer_names[1] = "Ebene 1";
-    state.layers.sub_layer_names[1][1] = "Unterebene 1";
-    state.layers.current_layer = 1;
-    state.layers.current_sub_layer = 1;
-    state.ops.skip_preview_picture = 1;
-}
-
 struct Route {
     const char* name;
     const char* result;  // the file the route writes
@@ -142,7 +132,7 @@ protected:
         ASSERT_TRUE(folder.isValid());
         kills = std::getenv("ZK_KILLS") ? std::atoi(std::getenv("ZK_KILLS")) : (system_allocations_watched() ? 8 : 3);
         // The drawing and the files of the routes there before, and the user's own.
-        plain_drawing();
+        fresh_drawing();
         begin_undo_step();
         stamp_new_object(add_view_line(0, 1, 2, 3, 4));
         ASSERT_TRUE(write_drawing_file(path("plan.ZKZ")));
@@ -153,7 +143,7 @@ protected:
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write("meins");
         }
-        plain_drawing();
+        fresh_drawing();
     }
 
     std::string path(const char* name) const { return from_qstring(in(folder.path(), name)); }
@@ -195,7 +185,7 @@ protected:
             ASSERT_TRUE(write_drawing_file(target));
             ASSERT_TRUE(make_backup_copy(target, from_qstring(QString::fromStdString(target).replace(".ZKZ", ".BAK"))));
         }
-        plain_drawing();
+        fresh_drawing();
     }
 
     // How long one write of the route takes to its end.
@@ -279,7 +269,7 @@ TEST_F(KilledWrites, WithoutNamelessFilesOrTheAttributeTheNextOpenLeavesNothing)
     kill_routes({{"save", "plan.ZKZ"}, {"autosave", "plan_autosave.ZKZ"}, {"save as", "plan.ZKZ"}}, 20261218,
                 stand_in.c_str(), "open", [this](const Route&) {
                     ASSERT_TRUE(read_drawing_file(path("plan.ZKZ")));
-                    plain_drawing();
+                    fresh_drawing();
                 });
 }
 

@@ -162,10 +162,7 @@ TEST(LastingShortage, TheProgramGoesOnOrEndsWithItsEmergencyCopyHoldingTheDrawin
                           QString(millis_variable) + "=" + QString::number(millis)});
             child.setWorkingDirectory(folder.path());
             child.setProcessChannelMode(QProcess::MergedChannels);
-            child.setChildProcessModifier([] {
-                const rlimit none{0, 0};
-                setrlimit(RLIMIT_CORE, &none);
-            });
+            without_core_file(child);
             child.start();
             ASSERT_TRUE(child.waitForStarted(30000));
             const bool ended = child.waitForFinished(120000);

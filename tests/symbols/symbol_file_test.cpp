@@ -68,6 +68,20 @@ void textures() {
     state.document.texture_count = 2;
 }
 
+// Two lines grouped as "TISCH.ZKS", nothing selected after.
+void table_group() {
+    deselect_all_quiet();
+    for (const double dx : {0.0, 5.0}) {
+        const int32_t p = test::add_view_line(3, 20 + dx, 30, 40 + dx, 50 + dx);
+        stamp_new_object(p);
+        set_object_selected(p, 1);
+    }
+    compute_selection_extents();
+    state.attributes.next_group_name = "TISCH.ZKS";
+    group_selection();
+    deselect_all_quiet();
+}
+
 // Objects of every kind, coordinates in 1/64 steps so that taking the
 // reference corner off and adding it again is exact.
 void make_every_kind() {
@@ -140,13 +154,7 @@ void make_every_kind() {
     stamp(test::add_view_dimension(2, 0x0000FF, {10, 10}, {60, 10}, {10, 20}, {60, 20}, {35, 25}));
     state.tool.measure_text.clear();
     // A group around two lines.
-    deselect_all_quiet();
-    set_object_selected(stamp(test::add_view_line(3, 20, 30, 40, 50)), 1);
-    set_object_selected(stamp(test::add_view_line(3, 25, 30, 45, 55)), 1);
-    compute_selection_extents();
-    state.attributes.next_group_name = "TISCH.ZKS";
-    group_selection();
-    deselect_all_quiet();
+    table_group();
 }
 
 std::string drawing_bytes() {
@@ -384,17 +392,8 @@ TEST(SymbolFile, APreviewWhosePixelsLostOrGainedBytesLeavesTheRecordsWhole) {
 TEST(SymbolFile, AGroupsEndWhoseTagWasHitIsSaid) {
     symbol_drawing();
     begin_undo_step();
-    const auto stamp = [](int32_t p) {
-        stamp_new_object(p);
-        return p;
-    };
-    deselect_all_quiet();
-    set_object_selected(stamp(test::add_view_line(3, 20, 30, 40, 50)), 1);
-    set_object_selected(stamp(test::add_view_line(3, 25, 30, 45, 55)), 1);
-    compute_selection_extents();
-    state.attributes.next_group_name = "TISCH.ZKS";
-    group_selection();
-    stamp(test::add_view_line(3, 60, 30, 80, 50));
+    table_group();
+    stamp_new_object(test::add_view_line(3, 60, 30, 80, 50));
     end_undo_step(store.undo_step_current);
     select_all();
     const std::string whole = symbol_bytes_of_selection(100);
