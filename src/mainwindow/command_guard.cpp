@@ -186,6 +186,11 @@ void forget_drawings_saved() noexcept {
     saves_counted = 0;
     shortage_told = false;
     untold = nullptr;
+    // Nor a gesture held: a press the last program never released would
+    // keep every shortage of the next one waiting for that release.
+    gesture_under_way = false;
+    shortage_pending = false;
+    pending_stopped = false;
 }
 
 unsigned long drawings_saved() noexcept { return saves_counted.load(); }

@@ -29,8 +29,8 @@ namespace zk {
 // failure after it is not told as one that left the drawing unsaved.
 void note_drawing_saved() noexcept;
 unsigned long drawings_saved() noexcept;
-// The count back to none, no shortage told: a program started afresh in the
-// same process.
+// The count back to none, no shortage told, no gesture under way: a
+// program started afresh in the same process.
 void forget_drawings_saved() noexcept;
 
 // saves_before: drawings_saved() when the command began.

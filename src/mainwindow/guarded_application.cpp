@@ -1,6 +1,7 @@
 #include "mainwindow/guarded_application.h"
 
 #include <QEvent>
+#include <QMouseEvent>
 #include <QThread>
 
 #include "mainwindow/command_guard.h"
@@ -46,7 +47,19 @@ bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
     // command count and the message belong to the interface.
     if (QThread::currentThread() == thread()) {
         bool handled = false;
-        run_guarded("event", [&] { handled = QApplication::notify(receiver, event); }, [] {}, users_input(event));
+        run_guarded(
+            "event",
+            [&] {
+                handled = QApplication::notify(receiver, event);
+                // The last button let go ends a gesture wherever the release
+                // went: a popup or a dialog the press opened takes it from
+                // the surface, and a shortage would wait for a release that
+                // never comes there.
+                if (event->type() == QEvent::MouseButtonRelease &&
+                    static_cast<const QMouseEvent*>(event)->buttons() == Qt::NoButton)
+                    gesture_released();
+            },
+            [] {}, users_input(event));
         return handled;
     }
     const unsigned long saves_before = drawings_saved();

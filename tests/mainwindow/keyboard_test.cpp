@@ -302,6 +302,8 @@ TEST_F(KeyboardTest, KeysOfTheWindowsControlsPassThePreviewOnce) {
 
 // A key that runs out of memory in what it starts (here the layer switch of
 // Page Up) ends with that key: the user is told, and the next key works.
+// So too after a press on the surface whose release another window took (a
+// popup its press opened): the buttons are up, no gesture waits for them.
 TEST_F(KeyboardTest, AKeyThatRunsOutOfMemoryEndsWithTheKey) {
     int next = 0;
     bool short_of_memory = true;
@@ -312,18 +314,36 @@ TEST_F(KeyboardTest, AKeyThatRunsOutOfMemoryEndsWithTheKey) {
         if (short_of_memory) throw std::bad_alloc();
         ++next;
     };
-    take_shown_messages();
-    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : root.get();
-    QKeyEvent page_up(QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &page_up);
-    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{msg_out_of_memory});
-    EXPECT_EQ(take_diagnostic_entries(), (std::vector<DiagnosticEntry>{{"FormKeyDown", "Arbeitsspeicher erschöpft"}}));
+    QWidget* surface = main_window->findChild<QWidget*>("Zeichenflaeche");
+    ASSERT_NE(surface, nullptr);
+    for (const bool release_elsewhere : {false, true}) {
+        SCOPED_TRACE(release_elsewhere ? "after a press released elsewhere" : "alone");
+        short_of_memory = true;
+        next = 0;
+        if (release_elsewhere) {
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(50, 40), QPointF(50, 40), Qt::RightButton,
+                              Qt::RightButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(surface, &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::RightButton,
+                                Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(other, &release);
+            setdummyfocus();
+        }
+        take_shown_messages();
+        take_diagnostic_entries();
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : root.get();
+        QKeyEvent page_up(QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &page_up);
+        EXPECT_EQ(take_shown_messages(), std::vector<std::string>{msg_out_of_memory});
+        EXPECT_EQ(take_diagnostic_entries(),
+                  (std::vector<DiagnosticEntry>{{"FormKeyDown", "Arbeitsspeicher erschöpft"}}));
 
-    short_of_memory = false;
-    QKeyEvent again(QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &again);
-    EXPECT_EQ(next, 1);
-    EXPECT_TRUE(take_shown_messages().empty());
+        short_of_memory = false;
+        QKeyEvent again(QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &again);
+        EXPECT_EQ(next, 1);
+        EXPECT_TRUE(take_shown_messages().empty());
+    }
     services.activate_layer = activate_before;
 }
 
