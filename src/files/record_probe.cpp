@@ -68,7 +68,6 @@ bool name_ok(const std::string& name, size_t most = 255) {
 }
 constexpr size_t most_font_name = 96;  // 32 characters of three bytes
 
-
 bool holds(const LineRecord& r, Judge j) { return point({r.x1, r.y1}, j) && point({r.x2, r.y2}, j); }
 
 bool holds(const ArcRecord& r, Judge j) {
@@ -170,12 +169,7 @@ int byte_at(const ByteReader& in, size_t at) {
 // whose tag was hit: a look at its two bytes tells that no record starts
 // there, in every carrier.
 bool no_tag_at(const ByteReader& in, size_t at) {
-    int t = in.held_byte(at), next = at + 1 < in.size() ? in.held_byte(at + 1) : -1;
-    if (t < 0 || (next < 0 && at + 1 < in.size())) {
-        ByteReader look = in.probe(at);
-        t = look.u8();
-        next = look.u8();
-    }
+    const int t = byte_at(in, at), next = at + 1 < in.size() ? byte_at(in, at + 1) : -1;
     const auto digit = [](int b) { return b >= '0' && b <= '3'; };
     const bool tag_byte = (t >= 'A' && t <= 'Z') || (t >= 'a' && t <= 'z') || t == tag::picture_free ||
                           t == tag::raw_picture_free || t == tag::dimension_switch_6 || t == tag::stray_marker ||

@@ -19,11 +19,11 @@
 //   holds_file_values    a record's values judged, for the probe and the readers
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <span>
 #include <string>
-#include <cstdint>
 #include <vector>
 
 #include "files/drawing_format.h"

@@ -81,7 +81,10 @@ TFenster* start_program(const StartOptions& options) {
         // Memory short beyond what the reserve covers before there is a
         // window: the program says it cannot start, and ends.
         const char* text = "Der Arbeitsspeicher reicht nicht aus.\rDas Programm wird beendet!";
-        std::fputs("zelkora: told: Der Arbeitsspeicher reicht nicht aus. Das Programm wird beendet!\n", stderr);
+        // Said on one line where a log is kept too.
+        std::fputs("zelkora: told: ", stderr);
+        for (const char* c = text; *c; ++c) std::fputc(*c == '\r' ? ' ' : *c, stderr);
+        std::fputc('\n', stderr);
         try {
             show_message(text, MessageKind::Error, MessageButtons::Ok);
         } catch (...) {

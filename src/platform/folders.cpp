@@ -232,7 +232,7 @@ public:
                 if (errno == EEXIST) continue;
                 return false;
             }
-            const std::string text = std::to_string(::getpid()) + "\n" + from_qstring(QFile::decodeName(QFile::encodeName(to_qstring(scratch)))) + "\n";
+            const std::string text = std::to_string(::getpid()) + "\n" + from_qstring(to_qstring(scratch)) + "\n";
             const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
             ::close(fd);
             if (!written) {

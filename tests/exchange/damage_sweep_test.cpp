@@ -114,8 +114,8 @@ std::vector<Row> single_byte_rows(const std::string& b, size_t from, size_t to, 
 }
 
 // Copies with 2 to 8 bytes hit at random places of [from, to).
-std::vector<Row> copies_hit_at_random(const std::string& b, size_t from, size_t to, int copies, unsigned seed) {
-    std::mt19937 generator(seed);
+std::vector<Row> copies_hit_at_random(const std::string& b, size_t from, size_t to, int copies, unsigned series) {
+    std::mt19937 generator(series);
     std::vector<Row> rows;
     for (int c = 0; c < copies; ++c) {
         std::string out = b;

@@ -213,7 +213,7 @@ protected:
         return finished;
     }
 
-    void kill_routes(std::initializer_list<Route> routes, unsigned seed, const char* preload, const char* after_name,
+    void kill_routes(std::initializer_list<Route> routes, unsigned series, const char* preload, const char* after_name,
                      const std::function<void(const Route&)>& after);
 
     QTemporaryDir folder;
@@ -222,9 +222,9 @@ protected:
 
 // Each route killed `kills` times at random moments of its write, `after`
 // running after each kill: no torn file, and no scratch copy once it ran.
-void KilledWrites::kill_routes(std::initializer_list<Route> routes, unsigned seed, const char* preload,
+void KilledWrites::kill_routes(std::initializer_list<Route> routes, unsigned series, const char* preload,
                                const char* after_name, const std::function<void(const Route&)>& after) {
-    std::mt19937 random(seed);
+    std::mt19937 random(series);
     for (const Route& r : routes) {
         SCOPED_TRACE(r.name);
         // One write to its end: how long the route takes.
